@@ -1,0 +1,136 @@
+#include "draw.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/font.h"
+
+Uint32 map_color(const SDL_Surface* surface, SDL_Color color) {
+    return SDL_MapRGB(surface->format, color.r, color.g, color.b);
+}
+
+namespace {
+
+// Pixel access for the 32-bit surfaces the game converts everything to, and any other depth.
+Uint32 get_raw(SDL_Surface* s, int x, int y) {
+    const int bpp = s->format->BytesPerPixel;
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+    switch (bpp) {
+        case 1: return *p;
+        case 2: return *reinterpret_cast<const Uint16*>(p);
+        case 3: return SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16 | p[1] << 8 | p[2]) : (p[0] | p[1] << 8 | p[2] << 16);
+        default: return *reinterpret_cast<const Uint32*>(p);
+    }
+}
+
+void put_raw(SDL_Surface* s, int x, int y, Uint32 v) {
+    const int bpp = s->format->BytesPerPixel;
+    Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+    switch (bpp) {
+        case 1: *p = static_cast<Uint8>(v); break;
+        case 2: *reinterpret_cast<Uint16*>(p) = static_cast<Uint16>(v); break;
+        case 3:
+            if (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+                p[0] = (v >> 16) & 0xff; p[1] = (v >> 8) & 0xff; p[2] = v & 0xff;
+            } else {
+                p[0] = v & 0xff; p[1] = (v >> 8) & 0xff; p[2] = (v >> 16) & 0xff;
+            }
+            break;
+        default: *reinterpret_cast<Uint32*>(p) = v;
+    }
+}
+
+template <class Op>
+void per_pixel(SDL_Surface* s, Op op) {
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(get_raw(s, x, y), s->format, &r, &g, &b, &a);
+            op(r, g, b);
+            put_raw(s, x, y, SDL_MapRGBA(s->format, r, g, b, a));
+        }
+    }
+    SDL_UnlockSurface(s);
+}
+
+}  // namespace
+
+SDL_Color read_pixel(SDL_Surface* surface, int x, int y) {
+    SDL_Color c{0, 0, 0, 255};
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return c;
+    SDL_LockSurface(surface);
+    SDL_GetRGBA(get_raw(surface, x, y), surface->format, &c.r, &c.g, &c.b, &c.a);
+    SDL_UnlockSurface(surface);
+    return c;
+}
+
+void fill_surface(SDL_Surface* surface, SDL_Color color) {
+    SDL_FillRect(surface, nullptr, map_color(surface, color));
+}
+
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color) {
+    SDL_FillRect(surface, &rect, map_color(surface, color));
+}
+
+void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y) {
+    SDL_Rect to{x, y, image->w, image->h};
+    SDL_BlitSurface(image, nullptr, surface, &to);
+}
+
+SurfacePtr render_text(const std::string& text, SDL_Color color) {
+    // An empty text renders to nothing in SDL_ttf; a 0-wide surface keeps the layout rules uniform.
+    if (text.empty()) {
+        return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 0, line_height(), 32, SDL_PIXELFORMAT_ARGB8888));
+    }
+    return SurfacePtr(TTF_RenderUTF8_Blended(game_font(), text.c_str(), color));
+}
+
+SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    if (s) fill_surface(s.get(), color);
+    return s;
+}
+
+void min_blend(SDL_Surface* surface, SDL_Color c) {
+    per_pixel(surface, [&](Uint8& r, Uint8& g, Uint8& b) {
+        r = std::min(r, c.r);
+        g = std::min(g, c.g);
+        b = std::min(b, c.b);
+    });
+}
+
+void subtract_blend(SDL_Surface* surface, SDL_Color c) {
+    auto sub = [](Uint8 v, Uint8 by) { return static_cast<Uint8>(v > by ? v - by : 0); };
+    per_pixel(surface, [&](Uint8& r, Uint8& g, Uint8& b) {
+        r = sub(r, c.r);
+        g = sub(g, c.g);
+        b = sub(b, c.b);
+    });
+}
+
+void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, SDL_Color color, int width) {
+    const Uint32 value = map_color(surface, color);
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool x_major = dx >= -dy;
+    auto plot = [&](int x, int y) {
+        for (int k = 0; k < std::max(width, 1); ++k) {
+            const int px = x_major ? x : x + k;
+            const int py = x_major ? y + k : y;
+            if (px >= 0 && py >= 0 && px < surface->w && py < surface->h) put_raw(surface, px, py, value);
+        }
+    };
+    SDL_LockSurface(surface);
+    int err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+    SDL_UnlockSurface(surface);
+}

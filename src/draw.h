@@ -1,0 +1,33 @@
+// Drawing primitives: surfaces, text, the two per-pixel blends and the width-2 line.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Left edge of a surface of width w placed with its middle at x (floor division, as the layout uses).
+inline int mid_left(int w, int x) { return x - w / 2; }
+
+Uint32 map_color(const SDL_Surface* surface, SDL_Color color);
+SDL_Color read_pixel(SDL_Surface* surface, int x, int y);
+void fill_surface(SDL_Surface* surface, SDL_Color color);
+void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color);
+void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y);
+
+// Anti-aliased text on a transparent background, in the game's font.
+SurfacePtr render_text(const std::string& text, SDL_Color color);
+// A solid surface in the given format (the window's, so blits need no conversion).
+SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format);
+
+// Per channel: min(pixel, color).
+void min_blend(SDL_Surface* surface, SDL_Color color);
+// Per channel: max(pixel - color, 0).
+void subtract_blend(SDL_Surface* surface, SDL_Color color);
+
+// A straight line, clipped to the surface; width 2 doubles it across its main direction.
+void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, SDL_Color color, int width);

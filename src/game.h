@@ -1,0 +1,105 @@
+// The game unit: menu actions, the gameplay loop and everything it calls, the save file.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config.h"
+#include "draw.h"
+
+// ---- game_assets.cpp: the images of one entry into play ----
+
+constexpr int max_tower_level = 5;
+constexpr size_t tower_kind_count = tower_types.size();
+
+// sprites[level][kind index]; nullptr where a kind cannot reach that level.
+using SpriteTable = std::array<std::array<SDL_Surface*, tower_kind_count>, max_tower_level + 1>;
+using TileImages = std::array<SDL_Surface*, tile_kind_count>;  // indexed by Tile
+using EnemyImages = std::unordered_map<std::string, SDL_Surface*>;
+
+struct TowerImages {
+    std::array<SDL_Color, tower_kind_count> color{};
+    std::array<SDL_Surface*, tower_kind_count> gui_square{};
+    SpriteTable sprites{};
+};
+
+struct Assets {
+    TowerImages tower;
+    SDL_Surface* type_label = nullptr;  // "Tower type"
+    TileImages tiles{};
+    EnemyImages enemy_imgs;
+    KindList enemy_types;  // in the folder's own order
+    std::vector<SurfacePtr> owned;  // every surface above, freed when the entry ends
+};
+
+// Index of a tower kind in tower_types; tower_types.size() for an unknown name.
+size_t tower_kind_index(const std::string& kind);
+
+// Builds every image of play from the files under ./assets. False, with one line on stderr,
+// when a fixed image is missing or no enemy image can be loaded.
+bool load_assets(SDL_Surface* surface, Assets& assets);
+
+// ---- game_board.cpp: board, HUD, selector and clicks ----
+
+struct Layout {
+    SDL_Rect tower_sqr;       // the tower-type selector square
+    SDL_Rect type_text_rect;  // its "Tower type" label
+};
+Layout compute_layout(const Assets& assets);
+
+void blit_level(SDL_Surface* surface, const TileImages& tiles);
+void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower& tower);
+void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
+void blit_next_wave(SDL_Surface* surface);
+void issue_command(int x, int y);
+// Rounds half to even, as the HUD anchors are rounded.
+int round_half_even(double v);
+
+// ---- game_maps.cpp: the map of the current level ----
+
+// Campaign: reads the level's file; endless: generates a map. False (and game_map unchanged)
+// when the level's file cannot be played; the reason is on stderr.
+bool new_map();
+bool parse_map(int64_t level);
+void create_map();
+std::string map_path(int64_t level);
+
+// ---- game_waves.cpp: waves and spawning ----
+
+void new_wave(const KindList& enemy_types);
+void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList& queue);
+
+// ---- game_towers.cpp: placement and firing ----
+
+void create_tower(int x, int y);
+void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers);
+
+// ---- game_loop.cpp: the gameplay loop ----
+
+void gameplay(SDL_Surface* surface);
+
+// ---- game_menu.cpp: menu actions and credits ----
+
+void new_game(SDL_Surface* surface);
+void endless(SDL_Surface* surface);
+void credits(SDL_Surface* surface);
+// Takes every pending event at once, in queue order, leaving out held-key repeats.
+std::vector<SDL_Event> take_events();
+
+// ---- game_save.cpp: the save file ----
+
+constexpr const char* save_folder = "../data";
+constexpr const char* save_path = "../data/saved_data.pckl";
+
+std::string encode_record(const Record& record);
+// Reads a whole record or nothing: *error says why a file was refused.
+std::optional<Record> decode_record(const std::string& bytes, std::string* error);
+// Writes the record atomically; false, with the reason, when it could not.
+bool save_record(const Record& record, std::string* error);
+
+void continue_game(SDL_Surface* surface);
+[[noreturn]] void quit_game(SDL_Surface* surface);

@@ -1,0 +1,15 @@
+// vorrel 28: start-up.
+#include <SDL.h>
+
+#include "main.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+int main(int, char**) {
+    settle_working_directory();
+    if (!open_game_window()) {
+        close_game_window();
+        return 1;
+    }
+    main_menu(SDL_GetWindowSurface(game_window()));
+}

@@ -1,0 +1,50 @@
+#include "main.h"
+
+#include "colors.h"
+#include "config.h"
+#include "game.h"
+#include "platform/font.h"
+#include "platform/window.h"
+
+const std::array<MenuEntry, 5> menu_entries = {{
+    {"new", new_game},
+    {"continue", continue_game},
+    {"endless", endless},
+    {"credits", credits},
+    {"quit", quit_game},
+}};
+
+MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_height()) {
+    for (size_t i = 0; i < menu_entries.size(); ++i) entries_[i] = render_text(menu_entries[i].text, colors::white);
+    arrow_ = render_text(">", colors::white);
+}
+
+void MainMenu::pass() {
+    fill_surface(surface_, colors::black);
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+        SDL_Surface* text = entries_[static_cast<size_t>(i)].get();
+        blit_at(surface_, text, mid_left(text->w, width / 2), height / 2 + (i - 1) * line_height_);
+    }
+    const int arrow_x = static_cast<int>(width * 0.4);
+    blit_at(surface_, arrow_.get(), mid_left(arrow_->w, arrow_x), height / 2 + (selected_ - 1) * line_height_);
+    // An action runs inside this loop; the rest of the batch is handled after it returns.
+    for (const SDL_Event& event : take_events()) handle(event);
+    show_frame(surface_);
+}
+
+void MainMenu::handle(const SDL_Event& event) {
+    const int count = static_cast<int>(menu_entries.size());
+    if (event.type == SDL_QUIT) quit_game(surface_);
+    if (event.type != SDL_KEYDOWN) return;
+    switch (event.key.keysym.sym) {
+        case SDLK_UP: selected_ = (selected_ - 1 + count) % count; break;
+        case SDLK_DOWN: selected_ = (selected_ + 1 + count) % count; break;
+        case SDLK_RETURN: menu_entries[static_cast<size_t>(selected_)].action(surface_); break;
+        default: break;
+    }
+}
+
+void main_menu(SDL_Surface* surface) {
+    MainMenu menu(surface);
+    for (;;) menu.pass();
+}

@@ -1,0 +1,34 @@
+#include "platform/clock.h"
+
+#include <SDL.h>
+
+void SystemClock::start() { last_tick_ = SDL_GetPerformanceCounter(); }
+
+// Measured in performance-counter units: whole milliseconds would allow 62.5 frames per second.
+void SystemClock::tick(int fps) {
+    const uint64_t per_second = SDL_GetPerformanceFrequency();
+    const uint64_t frame = per_second / static_cast<uint64_t>(fps);
+    uint64_t now = SDL_GetPerformanceCounter();
+    while (now - last_tick_ < frame) {
+        const uint64_t left_ms = (frame - (now - last_tick_)) * 1000 / per_second;
+        SDL_Delay(left_ms > 1 ? static_cast<uint32_t>(left_ms - 1) : 0);
+        now = SDL_GetPerformanceCounter();
+    }
+    last_tick_ = now;
+}
+
+void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
+
+// A millisecond's rest keeps a key-waiting screen from spinning a core at full load.
+void SystemClock::idle() { SDL_Delay(1); }
+
+namespace {
+FrameClock* current = nullptr;
+}
+
+FrameClock& frame_clock() {
+    static SystemClock system_clock;
+    return current ? *current : system_clock;
+}
+
+void set_frame_clock(FrameClock* clock) { current = clock; }

@@ -1,0 +1,29 @@
+// The frame clock: the only place the game waits. Tests install one that does not wait.
+#pragma once
+#include <cstdint>
+
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual void start() = 0;
+    // Waits so that successive calls come no faster than fps per second.
+    virtual void tick(int fps) = 0;
+    virtual void pause_ms(uint32_t ms) = 0;
+    // Between two polls of a screen that only waits for a key (the credits).
+    virtual void idle() = 0;
+};
+
+class SystemClock : public FrameClock {
+public:
+    void start() override;
+    void tick(int fps) override;
+    void pause_ms(uint32_t ms) override;
+    void idle() override;
+
+private:
+    uint64_t last_tick_ = 0;
+};
+
+FrameClock& frame_clock();
+// nullptr puts the system clock back.
+void set_frame_clock(FrameClock* clock);
