@@ -1,0 +1,69 @@
+// Helpers shared by the tests: a window under SDL's dummy driver, scripted events, a clock
+// that does not wait, and temporary folders.
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+// The window surface of a real 1000 x 800 window (dummy video driver unless the environment
+// says otherwise). SDL, SDL_ttf and the window are brought up once per test program.
+SDL_Surface* test_surface();
+
+void push_key(SDL_Keycode key, bool repeat = false);
+void push_key_up(SDL_Keycode key);
+void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+void push_quit();
+// Drops whatever is queued, so that a test starts from an empty queue.
+void clear_events();
+
+// A frame clock that never waits. Hooks let a test act at a given frame, pause or idle call.
+class ScriptedClock : public FrameClock {
+public:
+    ScriptedClock();
+    ~ScriptedClock() override;
+
+    void start() override { ++starts; }
+    void tick(int fps) override;
+    void pause_ms(uint32_t ms) override;
+    void idle() override;
+
+    int starts = 0;
+    int ticks = 0;  // frames completed
+    int idles = 0;
+    std::vector<uint32_t> pauses;
+    std::function<void(int tick)> on_tick;     // after the frame's events, before its flip
+    std::function<void(uint32_t ms)> on_pause;
+    std::function<void(int idle)> on_idle;
+};
+
+// A fresh temporary folder that is removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Makes a folder the working directory for a scope and returns to the old one afterwards.
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::string& path);
+    ~WorkingDir();
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+
+private:
+    std::string old_;
+};
+
+// The repository root (where ./assets lives).
+std::string source_dir();
