@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# One command from a fresh Debian 12 machine to the whole test suite:
+#   1. g++ build, warnings as errors, every test (unit, dummy-driver runs, end-to-end under Xvfb);
+#   2. the unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. clang++ build, warnings as errors, with the fuzzers, each run for a short fixed time.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+install_missing
+JOBS=$(nproc)
+
+echo "== g++ build and tests"
+configure_and_build -DVORREL_WERROR=ON
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS")
+
+echo "== sanitizer build and tests"
+ASAN_BUILD=$ROOT/build-sanitize
+cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DVORREL_SANITIZE=ON -DVORREL_WERROR=ON -DVORREL_BENCH=OFF
+cmake --build "$ASAN_BUILD" -j"$JOBS"
+(cd "$ASAN_BUILD" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure -j"$JOBS" -E '_test_sh$|^e2e')
+
+if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
+  echo "== clang++ build and fuzzers"
+  FUZZ_BUILD=$ROOT/build-fuzz
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=OFF
+  cmake --build "$FUZZ_BUILD" -j"$JOBS"
+  bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
+fi
+echo "== all tests passed"
