@@ -10,11 +10,15 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
   found=1
   name=$(basename "$fuzzer" _fuzz)
   work=$(mktemp -d)
+  artifacts="$build/fuzz-artifacts/$name"; mkdir -p "$artifacts"
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$work/"
   echo "fuzzing $name for ${seconds}s"
+  set +e
   "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/" "$work" 2>&1 | tail -n 15
-  rc=${PIPESTATUS[0]}
+    -artifact_prefix="$artifacts/" "$work" > "$artifacts/log.txt" 2>&1
+  rc=$?
+  set -e
+  tail -n 15 "$artifacts/log.txt"
   rm -rf "$work"
   [ "$rc" -eq 0 ] || { echo "fuzzer $name failed ($rc)" >&2; exit 1; }
 done
