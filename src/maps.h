@@ -26,7 +26,9 @@ public:
     Tile at(Pos p) const { return raw[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)]; }
 };
 
-// Splits map text into lines at every line ending the format allows.
+// Splits map text into lines at every line ending the format allows. The text is UTF-8; a byte
+// that does not belong to valid UTF-8 comes out alone as U+DC80..U+DCFF (its value + 0xDC00),
+// which valid text never yields, so the reader can point at it.
 std::vector<std::u32string> split_map_lines(const std::string& text);
 
 // Reads map text by the file format's rules. Returns no map, and says why in *error
@@ -34,7 +36,9 @@ std::vector<std::u32string> split_map_lines(const std::string& text);
 std::optional<Map> read_map_text(const std::string& text, std::string* error);
 
 // Empty when the game can play the map; otherwise why it cannot (wrong size, no entrance
-// or exit, an arrow or the entrance leading off the board).
+// or exit, an arrow or the entrance leading off the board). Cells are named as the map file's
+// line and column, counted from 1. A walk that stops short of the exit or runs in a circle is
+// no reason: enemies then simply never arrive.
 std::string check_playable(const Map& map);
 
 // The cell an enemy standing at p moves to, by the tile under it; p itself when it does not move.
