@@ -1,0 +1,129 @@
+// Small fixtures shared by the tests of the units: maps drawn as text, an off-screen surface
+// in the window's format, a seeded random source and the wave part of one frame.
+#pragma once
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "draw.h"
+#include "game.h"
+#include "platform/random.h"
+#include "test_support.h"
+
+namespace units {
+
+// One character per cell: '#' wall, '.' floor, 'w' water, '^' 'v' '<' '>' arrows, and
+// 'E' / 'X' for the entrance and exit cells (which also set the map's fields).
+inline Map make_map(const std::vector<std::string>& rows) {
+    Map map;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<Tile> row;
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const Pos here{static_cast<int64_t>(c), static_cast<int64_t>(r)};
+            switch (rows[r][c]) {
+                case '#': row.push_back(Tile::wall); break;
+                case '.': row.push_back(Tile::floor); break;
+                case 'w': row.push_back(Tile::water); break;
+                case '^': row.push_back(Tile::upath); break;
+                case 'v': row.push_back(Tile::dpath); break;
+                case '<': row.push_back(Tile::lpath); break;
+                case '>': row.push_back(Tile::rpath); break;
+                case 'E': row.push_back(Tile::entrance); map.entrance = here; break;
+                case 'X': row.push_back(Tile::exit); map.exit = here; break;
+                default: throw std::invalid_argument(std::string("no tile for '") + rows[r][c] + "'");
+            }
+        }
+        map.raw.push_back(std::move(row));
+    }
+    return map;
+}
+
+// A board of rows × columns floor cells with one cell set to a given kind.
+inline Map floor_map(int rows, int columns) {
+    return make_map(std::vector<std::string>(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.')));
+}
+
+// Screen pixel of the middle of a tile, as a click on it would give.
+inline int click_x(int64_t column) { return static_cast<int>(offset_l + tile_size / 2 + column * tile_size + tile_size / 2); }
+inline int click_y(int64_t row) { return static_cast<int>(offset_u + row * tile_size + tile_size / 2); }
+
+// An off-screen surface in the window's pixel format, filled with black.
+inline SurfacePtr offscreen(int w = width, int h = height) {
+    SDL_Surface* window = test_surface();
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, window->format->format));
+    if (!s) throw std::runtime_error(SDL_GetError());
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    return s;
+}
+
+inline bool is_shot_pixel(SDL_Surface* s, int x, int y) {
+    const SDL_Color c = read_pixel(s, x, y);
+    return c.r == 255 && c.g == 0 && c.b == 255;
+}
+
+inline int count_shot_pixels(SDL_Surface* s) {
+    int n = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) n += is_shot_pixel(s, x, y);
+    return n;
+}
+
+// Reproducible draws for runs too long to script by hand.
+class SeededRandom : public RandomSource {
+public:
+    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
+    int64_t randint(int64_t a, int64_t b) override { return std::uniform_int_distribution<int64_t>(a, b)(engine_); }
+    int64_t randrange(int64_t a, int64_t b) override { return randint(a, b - 1); }
+    size_t choice_index(size_t n) override { return std::uniform_int_distribution<size_t>(0, n - 1)(engine_); }
+    std::vector<size_t> choices_index(size_t n, size_t k) override {
+        std::vector<size_t> out(k);
+        for (auto& i : out) i = choice_index(n);
+        return out;
+    }
+    size_t weighted_index(const std::vector<double>& weights) override {
+        return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
+    }
+    std::vector<size_t> shuffled_order(size_t n) override {
+        std::vector<size_t> order(n);
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::shuffle(order.begin(), order.end(), engine_);
+        return order;
+    }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// The wave steps of one pass of the gameplay loop, in its order: spawn gate and firing, the
+// wave close (without building the next queue, so a test can see what was left), movement.
+// Returns true when the wave closed in this pass.
+inline bool wave_frame(SDL_Surface* surface) {
+    if (!wave_active) return false;
+    blit_enemies(surface, EnemyImages{}, enemies);
+    blit_shots(surface, data.towers);
+    const bool all_dead = std::all_of(active_enemies.begin(), active_enemies.end(),
+                                      [](const auto& e) { return e->dead(); });
+    if (all_dead) {
+        wave_active = false;
+        active_enemies = EnemyList{};
+        return true;
+    }
+    for (const auto& enemy : active_enemies) enemy->move_forward();
+    return false;
+}
+
+// Every test of the units starts from the state of a fresh process.
+class UnitsTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
+};
+
+}  // namespace units
