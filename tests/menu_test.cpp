@@ -1,0 +1,208 @@
+// The main menu, run pass by pass on a real window surface with injected events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "main.h"
+#include "platform/font.h"
+#include "shell_checks.h"
+#include "test_support.h"
+
+namespace {
+
+// One event of a scripted batch.
+struct Ev {
+    enum Kind { key, held, release, click, right_click } kind;
+    SDL_Keycode sym = SDLK_UNKNOWN;
+};
+
+Ev key(SDL_Keycode sym) { return {Ev::key, sym}; }
+Ev held(SDL_Keycode sym) { return {Ev::held, sym}; }  // a repeat of a key held down
+Ev release(SDL_Keycode sym) { return {Ev::release, sym}; }
+
+void push(const Ev& e) {
+    switch (e.kind) {
+        case Ev::key: push_key(e.sym); break;
+        case Ev::held: push_key(e.sym, true); break;
+        case Ev::release: push_key_up(e.sym); break;
+        case Ev::click: push_click(500, 437); break;  // on the "continue" entry
+        case Ev::right_click: push_click(500, 437, SDL_BUTTON_RIGHT); break;
+    }
+}
+
+using Batches = std::vector<std::vector<Ev>>;
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_state();
+        surface = test_surface();
+        clear_events();
+        // The credits screen, run from the menu, returns on the first key after its pause.
+        clock.on_idle = [](int) { push_key(SDLK_a); };
+    }
+    void TearDown() override { clear_events(); }
+
+    // Runs one pass per batch, each batch queued just before its pass.
+    void run(MainMenu& menu, const Batches& batches) {
+        for (const auto& batch : batches) {
+            for (const Ev& e : batch) push(e);
+            menu.pass();
+        }
+    }
+
+    WorkingDir in_repository{source_dir()};  // play reads ./assets
+    ExitGuard no_exit;
+    ScriptedClock clock;
+    SDL_Surface* surface = nullptr;
+};
+
+const std::vector<Ev> to_credits = {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)};
+
+struct NavCase {
+    const char* name;
+    Batches batches;
+    int selected;
+    size_t credits_shown;  // how often the credits action ran
+};
+
+TEST_F(MenuTest, KeysMoveTheSelectionAndOnlyReturnRunsAnAction) {
+    const NavCase cases[] = {
+        {"starts on new", {{}}, 0, 0},
+        {"down", {{key(SDLK_DOWN)}}, 1, 0},
+        {"up from new wraps to quit", {{key(SDLK_UP)}}, 4, 0},
+        {"down from quit wraps to new", {{key(SDLK_UP)}, {key(SDLK_DOWN)}}, 0, 0},
+        {"a full turn down", {{key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)}}, 0, 0},
+        {"several keys in one batch", {{key(SDLK_UP), key(SDLK_UP), key(SDLK_DOWN)}}, 4, 0},
+        {"held down moves once", {{key(SDLK_DOWN), held(SDLK_DOWN), held(SDLK_DOWN), held(SDLK_DOWN)}}, 1, 0},
+        {"held up moves once", {{key(SDLK_UP)}, {held(SDLK_UP), held(SDLK_UP)}}, 4, 0},
+        {"releases do nothing", {{release(SDLK_DOWN), release(SDLK_UP)}}, 0, 0},
+        // With "credits" selected, so that a wrongly run action shows.
+        {"return runs the selected action", {to_credits, {key(SDLK_RETURN)}}, 3, 1},
+        {"keypad enter does nothing", {to_credits, {key(SDLK_KP_ENTER)}}, 3, 0},
+        {"escape does nothing", {to_credits, {key(SDLK_ESCAPE)}}, 3, 0},
+        {"space does nothing", {to_credits, {key(SDLK_SPACE)}}, 3, 0},
+        {"left click does nothing", {to_credits, {{Ev::click}}}, 3, 0},
+        {"right click does nothing", {to_credits, {{Ev::right_click}}}, 3, 0},
+        {"a held return does nothing", {to_credits, {held(SDLK_RETURN)}}, 3, 0},
+        {"a released return does nothing", {to_credits, {release(SDLK_RETURN)}}, 3, 0},
+    };
+    for (const NavCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.pauses.clear();
+        clear_events();
+        MainMenu menu(surface);
+        run(menu, c.batches);
+        EXPECT_EQ(menu.selected(), c.selected);
+        EXPECT_EQ(clock.pauses.size(), c.credits_shown);
+    }
+}
+
+struct AfterActionCase {
+    const char* name;
+    std::vector<Ev> batch;  // queued together, with "credits" selected
+    int selected;
+    size_t credits_shown;
+};
+
+// Events queued with the Return that started an action wait for the action, then are handled.
+TEST_F(MenuTest, EventsQueuedWithReturnAreHandledAfterTheActionReturns) {
+    const AfterActionCase cases[] = {
+        {"down after return", {key(SDLK_RETURN), key(SDLK_DOWN)}, 4, 1},
+        {"two ups after return", {key(SDLK_RETURN), key(SDLK_UP), key(SDLK_UP)}, 1, 1},
+        {"a second return runs the action again", {key(SDLK_RETURN), key(SDLK_RETURN)}, 3, 2},
+        {"keys before return are handled first", {key(SDLK_UP), key(SDLK_DOWN), key(SDLK_RETURN), key(SDLK_UP)}, 2, 1},
+    };
+    for (const AfterActionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.pauses.clear();
+        clear_events();
+        MainMenu menu(surface);
+        run(menu, {to_credits});
+        std::vector<int> selected_during_action;
+        clock.on_pause = [&](uint32_t) { selected_during_action.push_back(menu.selected()); };
+        run(menu, {c.batch});
+        clock.on_pause = nullptr;
+        EXPECT_EQ(menu.selected(), c.selected);
+        EXPECT_EQ(clock.pauses.size(), c.credits_shown);
+        // While the action ran, nothing queued behind its Return had been handled yet.
+        for (int s : selected_during_action) EXPECT_EQ(s, 3);
+    }
+}
+
+struct PlayCase {
+    const char* name;
+    int entry;             // the menu entry that starts play
+    std::vector<Ev> rest;  // queued behind its Return
+    const char* mode;
+    int selected_after;
+};
+
+TEST_F(MenuTest, EscapeFromPlayReturnsToTheMenuOnTheEntryThatStartedIt) {
+    const PlayCase cases[] = {
+        {"new", 0, {}, "campaign", 0},
+        {"endless", 2, {}, "endless", 2},
+        {"new, with a down queued behind return", 0, {key(SDLK_DOWN)}, "campaign", 1},
+        {"endless, with an up queued behind return", 2, {key(SDLK_UP)}, "endless", 1},
+    };
+    for (const PlayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        clock.ticks = 0;
+        MainMenu menu(surface);
+        run(menu, {std::vector<Ev>(static_cast<size_t>(c.entry), key(SDLK_DOWN))});
+        std::vector<int> selected_during_play;
+        clock.on_tick = [&](int) {
+            selected_during_play.push_back(menu.selected());
+            push_key(SDLK_ESCAPE);
+        };
+        std::vector<Ev> batch = {key(SDLK_RETURN)};
+        batch.insert(batch.end(), c.rest.begin(), c.rest.end());
+        run(menu, {batch});
+        clock.on_tick = nullptr;
+        EXPECT_EQ(clock.ticks, 1) << "play should run one frame, then leave on Escape";
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(menu.selected(), c.selected_after);
+        for (int s : selected_during_play) EXPECT_EQ(s, c.entry);
+    }
+}
+
+// The five entries centred on x = 500, one line height apart from y = 400 - L, and the arrow
+// centred on x = 400 level with the selected entry; nothing else is drawn.
+TEST_F(MenuTest, EntriesAndArrowSitWhereTheLineHeightPutsThem) {
+    const int line = line_height();
+    const Uint32 format = surface->format->format;
+    const RenderedText arrow = render_white(">", format);
+    for (int selected = 0; selected < 5; ++selected) {
+        SCOPED_TRACE("selected " + std::to_string(selected));
+        MainMenu menu(surface);
+        run(menu, {std::vector<Ev>(static_cast<size_t>(selected), key(SDLK_DOWN)), {}});
+        ASSERT_EQ(menu.selected(), selected);
+
+        int expected_ink = 0;
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(menu_entries[static_cast<size_t>(i)].text);
+            const RenderedText entry = render_white(menu_entries[static_cast<size_t>(i)].text, format);
+            const int top = 400 + (i - 1) * line;
+            const InkBox want = entry.ink.moved(500 - entry.w / 2, top);
+            EXPECT_EQ(ink_box(surface, SDL_Rect{430, top, 570, line}), want);
+            // Centred on x = 500, to within the glyphs' own side bearings.
+            EXPECT_NEAR((want.left + want.right) / 2.0, 500.0, 4.0);
+            expected_ink += entry.ink_pixels;
+        }
+        const int arrow_top = 400 + (selected - 1) * line;
+        const InkBox arrow_want = arrow.ink.moved(400 - arrow.w / 2, arrow_top);
+        EXPECT_EQ(ink_box(surface, SDL_Rect{0, arrow_top, 430, line}), arrow_want);
+        EXPECT_NEAR((arrow_want.left + arrow_want.right) / 2.0, 400.0, 3.0);
+        expected_ink += arrow.ink_pixels;
+
+        EXPECT_EQ(count_ink(surface, SDL_Rect{0, 0, 1000, 800}), expected_ink) << "something else is drawn";
+        EXPECT_TRUE(same_color(read_pixel(surface, 0, 0), SDL_Color{20, 20, 20, 255}));
+        EXPECT_TRUE(same_color(read_pixel(surface, 999, 799), SDL_Color{20, 20, 20, 255}));
+    }
+}
+
+}  // namespace
