@@ -1,0 +1,409 @@
+// Waves: how new_wave builds the queue and the next composition under each tactic, what one
+// drawing of "large-hp" does to three successive waves, the first wave of a new level, and the
+// spawn gate frame by frame.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "shell_checks.h"
+#include "units_fixture.h"
+
+using namespace units;
+
+namespace {
+
+const KindList five_kinds = {"ant", "bat", "cat", "dog", "eel"};
+const KindList tactic_names = {"many-of-one", "large-hp", "few-of-many"};
+
+int64_t tactic_index(const std::string& name) {
+    for (size_t i = 0; i < tactic_names.size(); ++i) {
+        if (tactic_names[i] == name) return static_cast<int64_t>(i);
+    }
+    throw std::invalid_argument(name);
+}
+
+class WavesTest : public UnitsTest {};
+
+// The draws of one new_wave call, in the order the rule makes them, for a composition already
+// in next_wave: n, one index into the composition per queued kind, the next composition's
+// indices into the kinds, the next tactic.
+std::vector<int64_t> wave_draws(int64_t n, size_t queued, size_t composition_size, size_t next_size,
+                                const std::string& next_tactic) {
+    std::vector<int64_t> draws{n};
+    for (size_t i = 0; i < queued; ++i) draws.push_back(static_cast<int64_t>(i % composition_size));
+    for (size_t i = 0; i < next_size; ++i) draws.push_back(static_cast<int64_t>((i + 2) % five_kinds.size()));
+    draws.push_back(tactic_index(next_tactic));
+    return draws;
+}
+
+TEST_F(WavesTest, TheTacticDuringTheCallSetsQueueLengthAndNextComposition) {
+    struct Case {
+        const char* tactic;
+        int64_t wave, n;
+        size_t queued, next_size;
+    };
+    const Case cases[] = {
+        {"many-of-one", 2, 13, 26, 1},
+        {"large-hp", 2, 13, 26 / 3 + 1, 2},
+        {"few-of-many", 2, 13, 26, 5},
+        {"large-hp", 3, 19, 57 / 3 + 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tactic);
+        reset_state();
+        data.wave = c.wave;
+        tactic = c.tactic;
+        const KindList composition = {"bat", "eel"};
+        next_wave = composition;
+        ScriptedRandom script(wave_draws(c.n, c.queued, 2, c.next_size, "few-of-many"));
+        RandomScope scope(script);
+        new_wave(five_kinds);
+
+        EXPECT_EQ(script.remaining(), 0u) << "draws left over: the queue or the composition has the wrong size";
+        ASSERT_TRUE(this_wave);
+        EXPECT_EQ(*this_wave, composition) << "this_wave takes over the composition drawn before";
+        ASSERT_EQ(enemies.size(), c.queued);
+        for (size_t i = 0; i < enemies.size(); ++i) EXPECT_EQ(enemies[i], composition[i % 2]) << i;
+        ASSERT_TRUE(next_wave);
+        ASSERT_EQ(next_wave->size(), c.next_size);
+        for (size_t i = 0; i < c.next_size; ++i) EXPECT_EQ((*next_wave)[i], five_kinds[(i + 2) % 5]);
+        EXPECT_EQ(tactic, "few-of-many");
+    }
+}
+
+// One drawing of "large-hp" reaches three waves: the enemies of the wave just built have
+// triple health, the next queue is a third as long plus one, the wave after that has two kinds.
+TEST_F(WavesTest, LargeHpShapesThreeSuccessiveWaves) {
+    game_map = make_map({"E>>>>X"});
+    next_wave = KindList{"ant"};
+    ScriptedRandom script;
+    RandomScope scope(script);
+
+    // Wave 1 is built under "many-of-one" and draws "large-hp" for itself.
+    script.add(wave_draws(10, 10, 1, 1, "large-hp"));
+    new_wave(five_kinds);
+    EXPECT_EQ(enemies.size(), 10u);
+    EXPECT_EQ(tactic, "large-hp");
+    const KindList composition_of_wave_3 = {"cat", "dog"};  // indices 2 and 3, drawn below
+
+    // First effect: enemies built while wave 1 plays have triple health.
+    script.add({4});
+    EXPECT_EQ(Enemy(*game_map->entrance, "ant").health, 12);
+
+    // Second effect: wave 2's queue, built while "large-hp" holds, is (n × 2) // 3 + 1 long,
+    // and the composition drawn for wave 3 has two kinds.
+    data.wave = 2;
+    script.add(wave_draws(16, 32 / 3 + 1, 1, 2, "many-of-one"));
+    new_wave(five_kinds);
+    EXPECT_EQ(enemies.size(), 11u);
+    ASSERT_TRUE(next_wave);
+    EXPECT_EQ(*next_wave, composition_of_wave_3);
+    EXPECT_EQ(tactic, "many-of-one");
+
+    // Enemies of wave 2 are back to single health.
+    script.add({4});
+    EXPECT_EQ(Enemy(*game_map->entrance, "ant").health, 4);
+
+    // Third effect: wave 3 is drawn from the two kinds, at full length again.
+    data.wave = 3;
+    script.add(wave_draws(10, 30, 2, 1, "few-of-many"));
+    new_wave(five_kinds);
+    ASSERT_TRUE(this_wave);
+    EXPECT_EQ(*this_wave, composition_of_wave_3);
+    EXPECT_EQ(enemies.size(), 30u);
+    EXPECT_EQ(std::set<std::string>(enemies.begin(), enemies.end()), (std::set<std::string>{"cat", "dog"}));
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
+TEST_F(WavesTest, FirstWaveQueueHoldsTenToNineteenOrFourToSevenUnderLargeHp) {
+    struct Case {
+        const char* tactic;
+        int64_t n;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"many-of-one", 10, 10}, {"many-of-one", 19, 19}, {"few-of-many", 10, 10}, {"few-of-many", 19, 19},
+        {"large-hp", 10, 4},     {"large-hp", 19, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tactic << " n " << c.n);
+        reset_state();
+        tactic = c.tactic;
+        // First call of a run: no composition yet, so one kind is chosen and repeated.
+        std::vector<int64_t> draws{3, c.n};
+        draws.insert(draws.end(), c.length, 0);
+        ScriptedRandom script(draws);
+        script.add(std::vector<int64_t>(c.tactic == std::string("few-of-many") ? 5 : c.tactic == std::string("large-hp") ? 2 : 1, 0));
+        script.add({0});
+        RandomScope scope(script);
+        new_wave(five_kinds);
+        EXPECT_EQ(enemies, KindList(c.length, "dog"));
+        EXPECT_EQ(*this_wave, KindList{"dog"});
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    // n is drawn from 10 up to 20, 20 excluded.
+    for (int64_t outside : {9, 20}) {
+        reset_state();
+        next_wave = KindList{"ant"};
+        ScriptedRandom script({outside});
+        RandomScope scope(script);
+        EXPECT_THROW(new_wave(five_kinds), std::logic_error) << outside;
+    }
+}
+
+TEST_F(WavesTest, AKindThatStandsTwiceInTheCompositionIsDrawnTwiceAsOften) {
+    const KindList composition = {"ant", "bat", "ant", "cat", "dog"};
+    // Each queued kind is one uniform index into the composition, not into its distinct kinds.
+    {
+        next_wave = composition;
+        data.wave = 1;
+        ScriptedRandom script({10, 0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 0, 0});
+        RandomScope scope(script);
+        new_wave(five_kinds);
+        EXPECT_EQ(enemies, (KindList{"ant", "bat", "ant", "cat", "dog", "dog", "cat", "ant", "bat", "ant"}));
+    }
+    // And over many queues the doubled kind makes up two fifths.
+    SeededRandom seeded(2026);
+    RandomScope scope(seeded);
+    data.wave = 10;
+    size_t total = 0, ants = 0;
+    for (int round = 0; round < 100; ++round) {
+        next_wave = composition;
+        tactic = "many-of-one";
+        new_wave(five_kinds);
+        total += enemies.size();
+        ants += static_cast<size_t>(std::count(enemies.begin(), enemies.end(), "ant"));
+    }
+    const double share = static_cast<double>(ants) / static_cast<double>(total);
+    EXPECT_GT(total, 10000u);
+    EXPECT_NEAR(share, 0.4, 0.02);
+}
+
+// The close of a level's tenth wave builds the next queue while "wave" reads 11: the first wave
+// of level 2 is eleven times as long as a first wave, while its enemies get the health of wave 1
+// of level 2. Played through the real loop, from wave 10 of level 1 with a tower that kills the
+// first enemy in its spawn frame, so that the wave closes at once.
+class RecordingRandom : public SeededRandom {
+public:
+    RecordingRandom(uint64_t seed, int64_t tactic) : SeededRandom(seed), tactic_(tactic) {}
+    struct Draw {
+        bool range;  // randrange, else randint
+        int64_t a, b, value;
+    };
+    int64_t randint(int64_t a, int64_t b) override {
+        draws.push_back({false, a, b, SeededRandom::randint(a, b)});
+        return draws.back().value;
+    }
+    int64_t randrange(int64_t a, int64_t b) override {
+        draws.push_back({true, a, b, SeededRandom::randrange(a, b)});
+        return draws.back().value;
+    }
+    // Three-way choices are the tactic's (no composition has three entries): always the same one.
+    size_t choice_index(size_t n) override {
+        return n == 3 ? static_cast<size_t>(tactic_) : SeededRandom::choice_index(n);
+    }
+    std::vector<Draw> draws;
+
+private:
+    int64_t tactic_;
+};
+
+TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHealth) {
+    SandboxFolder sandbox(true);
+    ExitGuard no_exit;
+    SDL_Surface* surface = test_surface();
+    struct Case {
+        const char* tactic;
+        int64_t low, high;  // queue length for n from 10 to 19
+        int64_t health_factor;
+    };
+    const Case cases[] = {{"many-of-one", 110, 209, 1}, {"large-hp", 37, 70, 3}, {"few-of-many", 110, 209, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tactic);
+        reset_state();
+        clear_events();
+        ScriptedClock clock;
+        RecordingRandom random(11, tactic_index(c.tactic));
+        RandomScope scope(random);
+        mode = "campaign";
+        data.level = 1;
+        data.wave = 10;
+        wave_active = true;
+        data.towers.emplace_back(Pos{2, 1}, "blue");  // beside map 1's path, in reach of its entrance
+        data.towers[0].damage = 1000;
+        data.towers[0].range = 5;
+        data.towers[0].last_action = 10;
+
+        size_t queue_length = 0;
+        int64_t n = 0;
+        std::shared_ptr<Enemy> entered;
+        std::vector<RecordingRandom::Draw> health_draws;
+        clock.on_tick = [&](int tick) {
+            if (tick == 1) {
+                EXPECT_FALSE(wave_active);
+                EXPECT_EQ(data.level, 2);
+                EXPECT_EQ(data.wave, 1);
+                queue_length = enemies.size();
+                for (const auto& d : random.draws) {
+                    if (d.range) n = d.value;  // the last one: the queue built at the close
+                }
+                random.draws.clear();
+                push_click(500, 790 - line_height() / 2);  // the wave button
+            }
+            if (tick == 2) {
+                EXPECT_TRUE(wave_active);  // the click came in with frame 2's events
+            }
+            if (tick == 3) {
+                if (active_enemies.size() == 1) entered = active_enemies[0];
+                health_draws = random.draws;
+            }
+            if (tick >= 3) push_key(SDLK_ESCAPE);
+        };
+        gameplay(surface);
+
+        EXPECT_TRUE(n >= 10 && n < 20) << n;
+        const int64_t expected = c.health_factor == 3 ? n * 11 / 3 + 1 : n * 11;
+        EXPECT_EQ(static_cast<int64_t>(queue_length), expected) << "n " << n;
+        EXPECT_GE(static_cast<int64_t>(queue_length), c.low);
+        EXPECT_LE(static_cast<int64_t>(queue_length), c.high);
+        // The entering enemy's one draw asks for wave 1 of level 2: 1 × 2 to 1 × 7.
+        ASSERT_TRUE(entered);
+        ASSERT_EQ(health_draws.size(), 1u);
+        EXPECT_FALSE(health_draws[0].range);
+        EXPECT_EQ(health_draws[0].a, 2);
+        EXPECT_EQ(health_draws[0].b, 7);
+        EXPECT_EQ(entered->health, health_draws[0].value * c.health_factor);
+        EXPECT_EQ(entered->pos(), *game_map->entrance);
+        clear_events();
+    }
+}
+
+// ---- the spawn gate ----
+
+// One frame's wave steps in the loop's order, with the enemies drawn, counting admissions.
+class GateTest : public UnitsTest {
+protected:
+    void SetUp() override {
+        UnitsTest::SetUp();
+        surface = offscreen();
+        imp = make_solid(tile_size, tile_size, SDL_Color{200, 100, 50, 255}, surface->format->format);
+        images["imp"] = imp.get();
+    }
+
+    struct Frame {
+        size_t admitted = 0;
+        bool closed = false;
+    };
+
+    Frame frame() {
+        SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const size_t before = active_enemies.size();
+        blit_enemies(surface.get(), images, enemies);
+        Frame f;
+        f.admitted = active_enemies.size() - before;
+        blit_shots(surface.get(), data.towers);
+        if (std::all_of(active_enemies.begin(), active_enemies.end(), [](const auto& e) { return e->dead(); })) {
+            wave_active = false;
+            active_enemies = EnemyList{};
+            f.closed = true;
+            return f;
+        }
+        for (const auto& e : active_enemies) e->move_forward();
+        return f;
+    }
+
+    bool drawn_at(Pos tile) {
+        const SDL_Color c = read_pixel(surface.get(), static_cast<int>(tile.x * 32 + 196 + 5),
+                                       static_cast<int>(tile.y * 32 + 80 + 5));
+        return c.r == 200 && c.g == 100 && c.b == 50;
+    }
+
+    SurfacePtr surface;
+    SurfacePtr imp;
+    EnemyImages images;
+};
+
+struct GateCase {
+    const char* what;
+    std::vector<std::string> rows;
+    bool older_enemy;   // a tough enemy of the same wave, further down the path
+    bool killer_tower;  // beside the entrance, loaded to fire, damage enough for any first wave
+    size_t queued;
+    std::vector<int> admitted_in;  // frames, counted from 1
+    int closed_in;
+    size_t left_in_queue;
+    int64_t core_after;
+};
+
+TEST_F(GateTest, WhoEntersWhenAndWhenTheWaveCloses) {
+    const GateCase cases[] = {
+        // Killed in its spawn frame, the newest's counter stays 0: the next enters the next frame.
+        // That one is killed ten frames later, so its counter is stuck above 0 and no other comes;
+        // the wave closes when the older enemy dies at the exit, with three kinds still queued.
+        {"kill in the spawn frame, then a later kill", {"E>>>>>>>>X", ".........."}, true, true, 5, {1, 2}, 125, 3, 29},
+        // The only enemy killed in its spawn frame: the wave closes in that frame.
+        {"the only enemy killed in its spawn frame", {"E>>>>>>>>X", ".........."}, false, true, 5, {1}, 1, 4, 30},
+        // Dying at the exit leaves the counter at 0, as after any step: spawning goes on.
+        {"each enemy dies at the exit", {"EX"}, false, false, 3, {1, 32, 63}, 94, 0, 27},
+        // Living enemies: one every 31 frames, each a tile behind the one before.
+        {"nobody dies", {"E>>>>>>>>>>>>X"}, false, false, 4, {1, 32, 63, 94}, 0, 0, 30},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        game_map = make_map(c.rows);
+        data.core = 30;
+        enemies = KindList(c.queued, "imp");
+        wave_active = true;
+        std::shared_ptr<Enemy> older;
+        if (c.older_enemy) {
+            older = std::make_shared<Enemy>(Pos{5, 0}, "imp", 0, 1000);
+            active_enemies.push_back(older);
+        }
+        if (c.killer_tower) {
+            data.towers.emplace_back(Pos{0, 1}, "white");
+            data.towers[0].damage = 100;
+            data.towers[0].last_action = 10;
+        }
+        std::vector<int> admitted_in;
+        int closed_in = 0;
+        for (int f = 1; f <= 130 && wave_active; ++f) {
+            const Frame result = frame();
+            ASSERT_LE(result.admitted, 1u) << "two enemies entered in frame " << f;
+            if (result.admitted) admitted_in.push_back(f);
+            if (result.closed) closed_in = f;
+            if (f == 1 && c.older_enemy) {
+                // The first enemy, drawn as it entered and then shot, stays in the list.
+                ASSERT_EQ(active_enemies.size(), 2u);
+                EXPECT_TRUE(active_enemies[1]->dead());
+                EXPECT_EQ(active_enemies[1]->pos(), *game_map->entrance);
+            }
+        }
+        EXPECT_EQ(admitted_in, c.admitted_in);
+        EXPECT_EQ(closed_in, c.closed_in);
+        EXPECT_EQ(enemies.size(), c.left_in_queue);
+        EXPECT_EQ(data.core, c.core_after);
+    }
+}
+
+TEST_F(GateTest, DeadEnemiesStayInTheListUndrawnUntilTheWaveCloses) {
+    game_map = make_map({"E>>>>>>>>>>>>>>>>>>X"});
+    enemies = KindList(3, "imp");
+    wave_active = true;
+    for (int f = 1; f <= 63; ++f) frame();  // three enemies in, at columns 2, 1 and 0
+    ASSERT_EQ(active_enemies.size(), 3u);
+    EXPECT_EQ(active_enemies[0]->pos(), (Pos{2, 0}));
+    active_enemies[1]->take_dmg(1000);
+    frame();
+    EXPECT_EQ(active_enemies.size(), 3u);
+    EXPECT_TRUE(drawn_at({2, 0}));
+    EXPECT_FALSE(drawn_at({1, 0}));
+    EXPECT_TRUE(drawn_at({0, 0}));
+    active_enemies[0]->take_dmg(1000);
+    active_enemies[2]->take_dmg(1000);
+    EXPECT_TRUE(frame().closed);
+    EXPECT_TRUE(active_enemies.empty());
+}
+
+}  // namespace
