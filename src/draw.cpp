@@ -116,11 +116,19 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, SDL_Color c
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool x_major = dx >= -dy;
+    const int thickness = std::max(width, 1);
+    // Every tower's shot is a line, so the 32-bit surfaces of the game get a direct store.
+    const bool four_bytes = surface->format->BytesPerPixel == 4;
     auto plot = [&](int x, int y) {
-        for (int k = 0; k < std::max(width, 1); ++k) {
+        for (int k = 0; k < thickness; ++k) {
             const int px = x_major ? x : x + k;
             const int py = x_major ? y + k : y;
-            if (px >= 0 && py >= 0 && px < surface->w && py < surface->h) put_raw(surface, px, py, value);
+            if (px < 0 || py < 0 || px >= surface->w || py >= surface->h) continue;
+            if (four_bytes) {
+                static_cast<Uint32*>(surface->pixels)[py * (surface->pitch / 4) + px] = value;
+            } else {
+                put_raw(surface, px, py, value);
+            }
         }
     };
     SDL_LockSurface(surface);

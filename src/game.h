@@ -51,6 +51,43 @@ struct Layout {
 };
 Layout compute_layout(const Assets& assets);
 
+// A HUD text rendered once per value: frames render it again only when its value changes.
+struct HudText {
+    bool valid = false;
+    int64_t first = 0;
+    int64_t second = 0;
+    SurfacePtr image;
+};
+
+// A tower as the background shows it: what must change for the background to be redrawn.
+struct TowerMark {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t level = 0;
+    size_t kind = 0;
+    bool operator==(const TowerMark& o) const {
+        return x == o.x && y == o.y && level == o.level && kind == o.kind;
+    }
+};
+
+// What the frames of one entry into play carry over from one to the next. The background
+// (black fill, selector, label, board, towers, wave button) only changes with the map, the
+// towers and the selected kind, so it is drawn once and copied into each frame.
+struct FrameCache {
+    SurfacePtr background;
+    Uint32 format = 0;  // the frame surface it was made for
+    bool had_map = false;
+    std::vector<std::vector<Tile>> board;
+    size_t selected = 0;
+    std::vector<TowerMark> towers;
+    std::array<HudText, 4> hud;  // wave, money, core, score
+    int background_draws = 0;    // how often the background was drawn, for the frame-cost test
+};
+
+// Draws the frame's fixed part: background (from the cache when nothing it shows changed) and
+// the four HUD boxes. The same pixels as drawing everything anew in the frame's order.
+void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache);
+
 void blit_level(SDL_Surface* surface, const TileImages& tiles);
 void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower& tower);
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
@@ -79,6 +116,22 @@ void create_tower(int x, int y);
 void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers);
 
 // ---- game_loop.cpp: the gameplay loop ----
+
+// The images of one entry into play and what its frames carry over.
+struct Play {
+    Assets assets;
+    Layout layout{};
+    FrameCache cache;
+};
+
+// What every entry does before its first pass: the asset set-up, the first wave and the
+// level's map. False when play cannot start; the reason is on stderr.
+bool enter_play(SDL_Surface* surface, Play& play);
+
+enum class PassEnd { next, leave };
+// One pass after the end test: frame, spawning and firing, wave close, level advance,
+// movement, events, the clock's wait and the flip. PassEnd::leave ends the loop at once.
+PassEnd play_pass(SDL_Surface* surface, Play& play);
 
 void gameplay(SDL_Surface* surface);
 

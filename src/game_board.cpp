@@ -1,5 +1,7 @@
 // The board, the towers, the HUD boxes, the wave button and the selector; routing of clicks.
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "colors.h"
 #include "config.h"
@@ -48,12 +50,14 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
 
 namespace {
 
-void blit_box(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, const std::string& text) {
-    const int line = line_height();
-    const SDL_Rect box{mid_left(box_w, mid_x), top, box_w, line};
+void blit_box_image(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, SDL_Surface* label) {
+    const SDL_Rect box{mid_left(box_w, mid_x), top, box_w, line_height()};
     fill_rect(surface, box, color);
-    SurfacePtr label = render_text(text, colors::black);
-    if (label) blit_at(surface, label.get(), mid_left(label->w, box.x + box_w / 2), top);
+    if (label) blit_at(surface, label, mid_left(label->w, box.x + box_w / 2), top);
+}
+
+void blit_box(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, const std::string& text) {
+    blit_box_image(surface, box_w, mid_x, top, color, render_text(text, colors::black).get());
 }
 
 }  // namespace
@@ -82,4 +86,110 @@ void issue_command(int x, int y) {
         const size_t i = tower_kind_index(tower_type);
         tower_type = tower_types[(i + 1) % tower_types.size()];
     }
+}
+
+namespace {
+
+void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, size_t selected) {
+    fill_surface(surface, colors::black);
+    blit_at(surface, assets.tower.gui_square[selected], layout.tower_sqr.x, layout.tower_sqr.y);
+    blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
+    blit_level(surface, assets.tiles);
+    for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
+    // The wave button belongs here although the frame draws it after the HUD: the two never
+    // overlap (the HUD is the top line, the button the bottom one), so the order cannot show.
+    blit_next_wave(surface);
+}
+
+bool towers_unchanged(const std::vector<TowerMark>& marks, const std::vector<Tower>& towers) {
+    if (marks.size() != towers.size()) return false;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Tower& t = towers[i];
+        if (!(marks[i] == TowerMark{t.x, t.y, t.level, tower_kind_index(t.type)})) return false;
+    }
+    return true;
+}
+
+// Looking at everything the background shows costs a few hundred comparisons; drawing it
+// costs four hundred tiles and a sprite per tower, which is most of a frame.
+bool background_current(const FrameCache& cache, const SDL_Surface* surface, size_t selected) {
+    return cache.background && cache.format == surface->format->format && cache.selected == selected &&
+           cache.had_map == game_map.has_value() && (!game_map || cache.board == game_map->raw) &&
+           towers_unchanged(cache.towers, data.towers);
+}
+
+void redraw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache,
+                       size_t selected) {
+    if (!cache.background || cache.format != surface->format->format) {
+        cache.background.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format));
+        if (!cache.background) return;
+        // A plain copy: the frame gets the background's bytes, alpha channel or not.
+        SDL_SetSurfaceBlendMode(cache.background.get(), SDL_BLENDMODE_NONE);
+        cache.format = surface->format->format;
+    }
+    draw_background(cache.background.get(), assets, layout, selected);
+    cache.selected = selected;
+    cache.had_map = game_map.has_value();
+    cache.board = game_map ? game_map->raw : std::vector<std::vector<Tile>>{};
+    cache.towers.clear();
+    for (const Tower& t : data.towers) cache.towers.push_back({t.x, t.y, t.level, tower_kind_index(t.type)});
+    ++cache.background_draws;
+}
+
+std::string wave_label(int64_t level, int64_t wave) {
+    return "Wave " + std::to_string(level) + "-" + std::to_string(wave);
+}
+std::string money_label(int64_t money, int64_t) { return "Money: " + std::to_string(money); }
+std::string core_label(int64_t core, int64_t) { return "Core: " + std::to_string(core); }
+std::string score_label(int64_t score, int64_t) { return "Score: " + std::to_string(score); }
+
+// A box as blit_info draws it; its text is rendered (and its label built) only when the
+// values change, so a frame without news allocates nothing here.
+void blit_hud_box(SDL_Surface* surface, double pos_x, SDL_Color color, HudText& text, int64_t first,
+                  int64_t second, std::string (*label)(int64_t, int64_t)) {
+    if (!text.valid || text.first != first || text.second != second) {
+        text.image = render_text(label(first, second), colors::black);
+        text.valid = true;
+        text.first = first;
+        text.second = second;
+    }
+    blit_box_image(surface, 160, round_half_even(pos_x), 10, color, text.image.get());
+}
+
+void draw_hud(SDL_Surface* surface, std::array<HudText, 4>& hud) {
+    const double width_8 = width / 8.0;
+    blit_hud_box(surface, width_8, colors::bgblue, hud[0], data.level, data.wave, wave_label);
+    blit_hud_box(surface, 3 * width_8, colors::bgyellow, hud[1], data.money, 0, money_label);
+    blit_hud_box(surface, 5 * width_8, colors::bgred, hud[2], data.core, 0, core_label);
+    blit_hud_box(surface, 7 * width_8, colors::bggreen, hud[3], data.score, 0, score_label);
+}
+
+// The copy is the largest single cost of a frame. For a full-size copy between surfaces of one
+// layout, one memcpy beats SDL's own copy loop by a wide margin; anything else goes through SDL.
+void copy_background(SDL_Surface* background, SDL_Surface* surface) {
+    const bool same_layout = background->w == surface->w && background->h == surface->h &&
+                             background->pitch == surface->pitch &&
+                             background->format->format == surface->format->format;
+    SDL_Rect clip;
+    SDL_GetClipRect(surface, &clip);
+    const bool unclipped = clip.x == 0 && clip.y == 0 && clip.w == surface->w && clip.h == surface->h;
+    if (!same_layout || !unclipped || SDL_LockSurface(surface) != 0) {
+        SDL_BlitSurface(background, nullptr, surface, nullptr);
+        return;
+    }
+    std::memcpy(surface->pixels, background->pixels, static_cast<size_t>(surface->pitch) * surface->h);
+    SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
+    const size_t selected = tower_kind_index(tower_type);
+    if (!background_current(cache, surface, selected)) redraw_background(surface, assets, layout, cache, selected);
+    if (cache.background) {
+        copy_background(cache.background.get(), surface);
+    } else {
+        draw_background(surface, assets, layout, selected);  // no memory for the copy: draw it in place
+    }
+    draw_hud(surface, cache.hud);
 }

@@ -45,12 +45,18 @@ void Tower::upgrade() {
 void Tower::find_enemy(const std::vector<std::shared_ptr<Enemy>>& list) {
     // Keeping a target needs d < range; acquiring one accepts d == range but never d == 0.
     if (current_enemy && !current_enemy->dead() && distance(*current_enemy) < range) return;
-    current_enemy = nullptr;
-    for (const auto& enemy : list) {
-        if (enemy->dead()) continue;
-        const int64_t d = distance(*enemy);
-        if (d > 0 && d <= range) current_enemy = enemy;
+    // The last enemy of the list in range wins. Searching from the back finds it first and copies
+    // one shared pointer, not one per enemy in range: with a tower on every cell that matters.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const Enemy& enemy = **it;
+        if (enemy.dead()) continue;
+        const int64_t d = distance(enemy);
+        if (d > 0 && d <= range) {
+            current_enemy = *it;
+            return;
+        }
     }
+    current_enemy = nullptr;
 }
 
 void Tower::shoot(SDL_Surface* surface) {
@@ -60,9 +66,11 @@ void Tower::shoot(SDL_Surface* surface) {
         return;
     }
     const int half = tile_size / 2;
-    draw_line(surface, static_cast<int>(x_converted() + half), static_cast<int>(y_converted() + half),
-              static_cast<int>(current_enemy->x_converted() + half),
-              static_cast<int>(current_enemy->y_converted() + half), colors::shots, 2);
+    if (surface) {  // without one, only the rules run (the benchmark times them alone)
+        draw_line(surface, static_cast<int>(x_converted() + half), static_cast<int>(y_converted() + half),
+                  static_cast<int>(current_enemy->x_converted() + half),
+                  static_cast<int>(current_enemy->y_converted() + half), colors::shots, 2);
+    }
     current_enemy->take_dmg(damage);
     data.score += 10;
     if (current_enemy->dead()) {

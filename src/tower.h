@@ -46,5 +46,6 @@ public:
     int64_t distance(const Enemy& enemy) const;
     void upgrade();
     void find_enemy(const std::vector<std::shared_ptr<Enemy>>& enemies);
+    // Draws the shot's line on surface; nullptr fires without drawing.
     void shoot(SDL_Surface* surface);
 };

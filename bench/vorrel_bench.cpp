@@ -1,0 +1,355 @@
+// Cost of a frame and of entering play, side by side in one run, on SDL's dummy video driver.
+// Every result is also printed as a multiple of the bare frame (fill and flip), the floor
+// under every frame, so that runs on different machines can be compared.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "colors.h"
+#include "config.h"
+#include "game.h"
+#include "main.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+namespace {
+
+SDL_Surface* window_surface = nullptr;
+
+// Frames run back to back: the 60-per-second cap would only measure the wait.
+class NoWaitClock : public FrameClock {
+public:
+    void start() override {}
+    void tick(int) override {}
+    void pause_ms(uint32_t) override {}
+    void idle() override {}
+};
+
+// A board whose whole clickable area (columns 0-18, rows 1-19) is floor, so a tower can stand
+// on each of its 361 cells; the path runs along the top row and down the right edge.
+const char* const full_board_map =
+    ">>>>>>>>>>>>>>>>>>>v\n"
+    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
+    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
+    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
+    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
+    "...................v\n" "...................v\n" "...................v\n";
+
+struct SavedEnemy {
+    int64_t x, y, health, last_action;
+};
+
+// A scene of play, put back to where it started before every timed frame, so that every
+// iteration times the same frame: enemies where they stood, towers ready to fire again.
+class Scene {
+public:
+    void snapshot() {
+        enemies_.clear();
+        for (const auto& e : active_enemies) enemies_.push_back({e->x, e->y, e->health, e->last_action});
+        tower_actions_.clear();
+        for (const Tower& t : data.towers) tower_actions_.push_back(t.last_action);
+    }
+    void restore(bool drop_targets) {
+        for (size_t i = 0; i < enemies_.size(); ++i) {
+            Enemy& e = *active_enemies[i];
+            e.x = enemies_[i].x;
+            e.y = enemies_[i].y;
+            e.health = enemies_[i].health;
+            e.last_action = enemies_[i].last_action;
+        }
+        for (size_t i = 0; i < tower_actions_.size(); ++i) {
+            data.towers[i].last_action = tower_actions_[i];
+            if (drop_targets) data.towers[i].current_enemy = nullptr;
+        }
+        wave_active = true;
+    }
+
+private:
+    std::vector<SavedEnemy> enemies_;
+    std::vector<int64_t> tower_actions_;
+};
+
+bool enter_campaign(Play& play, int64_t level) {
+    reset_state();
+    mode = "campaign";
+    data.level = level;
+    return enter_play(window_surface, play);
+}
+
+// Campaign map 1 a few seconds into its first wave: three towers beside the path and five
+// enemies walking it.
+bool build_early_scene(Play& play, Scene& scene) {
+    if (!enter_campaign(play, 1)) return false;
+    for (int x : {3, 7, 11}) data.towers.emplace_back(Pos{x, 1}, "white");
+    Pos at = *game_map->entrance;
+    for (int i = 0; i < 15; ++i) {
+        if (i % 3 == 0) active_enemies.push_back(std::make_shared<Enemy>(at, play.assets.enemy_types[0]));
+        at = step_from(*game_map, at);
+    }
+    for (Tower& t : data.towers) t.last_action = 4;
+    enemies = KindList{};
+    scene.snapshot();
+    return true;
+}
+
+// The heaviest frame any play can reach, and more: a tower of the highest level on every cell
+// that takes one, 209 living enemies over the whole board, every tower losing its target, finding
+// a new one and firing in the same frame, every enemy due to step, and long HUD numbers.
+bool build_heaviest_scene(Play& play, Scene& scene) {
+    if (!enter_campaign(play, 1)) return false;
+    std::string why;
+    std::optional<Map> map = read_map_text(full_board_map, &why);
+    if (!map || !(why = check_playable(*map)).empty()) {
+        std::fprintf(stderr, "vorrel_bench: the full board map is not playable: %s\n", why.c_str());
+        return false;
+    }
+    game_map = std::move(map);
+    for (int64_t y = 1; y <= 19; ++y) {
+        for (int64_t x = 0; x <= 18; ++x) {
+            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_types[static_cast<size_t>(x + y) % 4]);
+            t.range += t.max_level - 1;
+            t.level = t.max_level;
+            t.damage += t.max_level;
+        }
+    }
+    // Every other cell of the board (200), then nine more on the top row's path.
+    const KindList& kinds = play.assets.enemy_types;
+    auto add_enemy = [&](int64_t x, int64_t y) {
+        auto e = std::make_shared<Enemy>(Pos{x, y}, kinds[active_enemies.size() % kinds.size()]);
+        e->health = int64_t{1} << 40;
+        e->last_action = 3 * game_speed;
+        active_enemies.push_back(e);
+    };
+    for (int64_t y = 0; y < 20; ++y) {
+        for (int64_t x = 0; x < 20; ++x) {
+            if ((x + y) % 2 == 1) add_enemy(x, y);
+        }
+    }
+    for (int64_t x = 0; x < 18; x += 2) add_enemy(x, 0);
+    for (Tower& t : data.towers) t.last_action = game_speed;
+    enemies = KindList{};
+    data.level = 1234;
+    data.wave = 5678;
+    data.money = 9876543210;
+    data.core = 123456789012;
+    data.score = 345678901234;
+    scene.snapshot();
+    return true;
+}
+
+void BM_bare_frame(benchmark::State& state) {
+    for (auto _ : state) {
+        fill_surface(window_surface, colors::black);
+        show_frame(window_surface);
+    }
+}
+
+void BM_main_menu_pass(benchmark::State& state) {
+    MainMenu menu(window_surface);
+    for (auto _ : state) menu.pass();
+}
+
+void BM_early_frame(benchmark::State& state) {
+    Play play;
+    Scene scene;
+    if (!build_early_scene(play, scene)) return state.SkipWithError("cannot enter play");
+    for (auto _ : state) {
+        scene.restore(false);
+        play_pass(window_surface, play);
+    }
+}
+
+void BM_heaviest_frame(benchmark::State& state) {
+    Play play;
+    Scene scene;
+    if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    int64_t fired = 0;
+    for (auto _ : state) {
+        scene.restore(true);
+        // Score changes with every hit; money and core change too, so three HUD texts are new.
+        data.money += 1;
+        data.core -= 1;
+        const int64_t before = data.score;
+        play_pass(window_surface, play);
+        fired += (data.score - before) / 10;
+    }
+    state.counters["shots"] = benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kAvgIterations);
+}
+
+void BM_heaviest_rules(benchmark::State& state) {
+    Play play;
+    Scene scene;
+    if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    for (auto _ : state) {
+        scene.restore(true);
+        blit_shots(nullptr, data.towers);  // targeting and firing, no lines drawn
+        bool all_dead = true;
+        for (const auto& e : active_enemies) all_dead = all_dead && e->dead();
+        benchmark::DoNotOptimize(all_dead);
+        for (const auto& e : active_enemies) e->move_forward();
+    }
+}
+
+void BM_enter_play(benchmark::State& state) {
+    reset_state();
+    for (auto _ : state) {
+        Play play;
+        if (!enter_play(window_surface, play)) return state.SkipWithError("cannot enter play");
+    }
+}
+
+void BM_create_map(benchmark::State& state) {
+    for (auto _ : state) create_map();
+}
+
+void BM_parse_map(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!parse_map(1)) return state.SkipWithError("cannot read map 1");
+    }
+}
+
+// The record of the heaviest scene after a frame: 361 towers, each with its target.
+Record heaviest_record() {
+    Play play;
+    Scene scene;
+    if (!build_heaviest_scene(play, scene)) return Record{};
+    blit_shots(nullptr, data.towers);
+    return data;
+}
+
+std::string temp_save_path() {
+    char folder[] = "/tmp/vorrel-bench-XXXXXX";
+    if (!mkdtemp(folder)) return "vorrel-bench-save.pckl";
+    return std::string(folder) + "/saved_data.pckl";
+}
+
+void BM_save_record(benchmark::State& state) {
+    const Record record = heaviest_record();
+    const std::string path = temp_save_path();
+    std::string error;
+    for (auto _ : state) {
+        if (!write_file_atomic(path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+    }
+    std::remove(path.c_str());
+}
+
+void BM_load_record(benchmark::State& state) {
+    const Record record = heaviest_record();
+    const std::string path = temp_save_path();
+    std::string error;
+    if (!write_file_atomic(path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+        const auto bytes = read_whole_file(path, &error);
+        if (!bytes || !decode_record(*bytes, &error)) return state.SkipWithError(error.c_str());
+    }
+    std::remove(path.c_str());
+}
+
+BENCHMARK(BM_bare_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_main_menu_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_early_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_heaviest_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_heaviest_rules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_enter_play)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_create_map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_parse_map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_save_record)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_load_record)->Unit(benchmark::kMicrosecond);
+
+// Real and CPU time per iteration of one benchmark, in seconds.
+struct Timing {
+    double real = 0;
+    double cpu = 0;
+};
+
+// The console table as usual, while keeping each benchmark's time per iteration (the median
+// when repetitions are asked for) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && has_median.count(name)) continue;
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            times[name] = {run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
+            if (median) has_median.insert(name);
+        }
+    }
+    std::map<std::string, Timing> times;
+    std::set<std::string> has_median;
+};
+
+struct Target {
+    const char* name;
+    double max_ratio;
+};
+
+const char* const summary_order[] = {"BM_bare_frame", "BM_main_menu_pass", "BM_early_frame",
+                                     "BM_heaviest_frame", "BM_heaviest_rules", "BM_enter_play",
+                                     "BM_create_map", "BM_parse_map", "BM_save_record", "BM_load_record"};
+
+// Ratios are given for real time and for CPU time. On a machine shared with other work, real
+// time also counts the waits for a free core; CPU time does not, so its ratios are the steadier.
+void print_summary(const SummaryReporter& reporter) {
+    const auto bare_it = reporter.times.find("BM_bare_frame");
+    if (bare_it == reporter.times.end() || bare_it->second.real <= 0 || bare_it->second.cpu <= 0) return;
+    const Timing bare = bare_it->second;
+    std::printf("\n%-16s %11s %11s %9s %9s\n", "benchmark", "real (us)", "CPU (us)", "x bare", "x bare");
+    std::printf("%-16s %11s %11s %9s %9s\n", "", "", "", "(real)", "(CPU)");
+    for (const char* name : summary_order) {
+        const auto it = reporter.times.find(name);
+        if (it == reporter.times.end()) continue;
+        const Timing t = it->second;
+        std::printf("%-16s %11.1f %11.1f %9.3f %9.3f\n", name + 3, t.real * 1e6, t.cpu * 1e6, t.real / bare.real,
+                    t.cpu / bare.cpu);
+    }
+    const double budget = 1.0 / 60;
+    if (const auto heavy = reporter.times.find("BM_heaviest_frame"); heavy != reporter.times.end()) {
+        std::printf("\nheaviest frame: %.1f%% (real) / %.1f%% (CPU) of the %.1f ms frame budget\n",
+                    100 * heavy->second.real / budget, 100 * heavy->second.cpu / budget, budget * 1e3);
+    }
+    for (const Target& target : {Target{"BM_heaviest_frame", 3}, Target{"BM_heaviest_rules", 0.25},
+                                 Target{"BM_enter_play", 50}}) {
+        const auto it = reporter.times.find(target.name);
+        if (it == reporter.times.end()) continue;
+        const double real = it->second.real / bare.real;
+        const double cpu = it->second.cpu / bare.cpu;
+        std::printf("target %-15s <= %5.2f x bare: real %6.3f, CPU %6.3f  %s\n", target.name + 3, target.max_ratio,
+                    real, cpu, cpu <= target.max_ratio ? "met" : "MISSED");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (chdir(VORREL_SOURCE_DIR) != 0) {
+        std::perror("vorrel_bench: cannot enter the source folder");
+        return 1;
+    }
+    if (!open_game_window()) return 1;
+    window_surface = SDL_GetWindowSurface(game_window());
+    NoWaitClock clock;
+    set_frame_clock(&clock);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    print_summary(reporter);
+    set_frame_clock(nullptr);
+    close_game_window();
+    return 0;
+}
