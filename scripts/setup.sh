@@ -6,8 +6,10 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VORREL_BUILD_DIR:-$ROOT/build}
 
+# libclang-rt-dev holds clang's sanitizer and libFuzzer runtimes; clang only recommends it, and
+# recommends are not installed here.
 PACKAGES=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick python3-xlib

@@ -23,7 +23,7 @@ if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
   echo "== clang++ build and fuzzers"
   FUZZ_BUILD=$ROOT/build-fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=OFF
+    -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=OFF -DVORREL_BENCH=OFF
   cmake --build "$FUZZ_BUILD" -j"$JOBS"
   bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
 fi
