@@ -121,21 +121,21 @@ TEST_F(WavesTest, FirstWaveQueueHoldsTenToNineteenOrFourToSevenUnderLargeHp) {
         const char* tactic;
         int64_t n;
         size_t length;
+        size_t next_size;
     };
     const Case cases[] = {
-        {"many-of-one", 10, 10}, {"many-of-one", 19, 19}, {"few-of-many", 10, 10}, {"few-of-many", 19, 19},
-        {"large-hp", 10, 4},     {"large-hp", 19, 7},
+        {"many-of-one", 10, 10, 1}, {"many-of-one", 19, 19, 1}, {"few-of-many", 10, 10, 5},
+        {"few-of-many", 19, 19, 5}, {"large-hp", 10, 4, 2},     {"large-hp", 19, 7, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tactic << " n " << c.n);
         reset_state();
         tactic = c.tactic;
-        // First call of a run: no composition yet, so one kind is chosen and repeated.
-        std::vector<int64_t> draws{3, c.n};
-        draws.insert(draws.end(), c.length, 0);
+        // First call of a run: no composition yet, so one kind (index 3) is chosen and repeated.
+        std::vector<int64_t> draws{3};
+        const std::vector<int64_t> rest = wave_draws(c.n, c.length, 1, c.next_size, "many-of-one");
+        draws.insert(draws.end(), rest.begin(), rest.end());
         ScriptedRandom script(draws);
-        script.add(std::vector<int64_t>(c.tactic == std::string("few-of-many") ? 5 : c.tactic == std::string("large-hp") ? 2 : 1, 0));
-        script.add({0});
         RandomScope scope(script);
         new_wave(five_kinds);
         EXPECT_EQ(enemies, KindList(c.length, "dog"));
