@@ -80,16 +80,26 @@ void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y) {
     SDL_BlitSurface(image, nullptr, surface, &to);
 }
 
+namespace {
+uint64_t surface_count = 0;
+}
+
+uint64_t surfaces_made() { return surface_count; }
+
+SurfacePtr make_surface(int w, int h, Uint32 format) {
+    ++surface_count;
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+}
+
 SurfacePtr render_text(const std::string& text, SDL_Color color) {
     // An empty text renders to nothing in SDL_ttf; a 0-wide surface keeps the layout rules uniform.
-    if (text.empty()) {
-        return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 0, line_height(), 32, SDL_PIXELFORMAT_ARGB8888));
-    }
+    if (text.empty()) return make_surface(0, line_height(), SDL_PIXELFORMAT_ARGB8888);
+    ++surface_count;
     return SurfacePtr(TTF_RenderUTF8_Blended(game_font(), text.c_str(), color));
 }
 
 SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    SurfacePtr s = make_surface(w, h, format);
     if (s) fill_surface(s.get(), color);
     return s;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@ void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y);
 SurfacePtr render_text(const std::string& text, SDL_Color color);
 // A solid surface in the given format (the window's, so blits need no conversion).
 SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format);
+// A 32-bit surface of the given format, contents undefined.
+SurfacePtr make_surface(int w, int h, Uint32 format);
+// How many surfaces the three functions above have made so far: frames of play that show
+// nothing new must make none, and a test holds them to it.
+uint64_t surfaces_made();
 
 // Per channel: min(pixel, color).
 void min_blend(SDL_Surface* surface, SDL_Color color);

@@ -96,8 +96,8 @@ void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& l
     blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
     blit_level(surface, assets.tiles);
     for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
-    // The wave button belongs here although the frame draws it after the HUD: the two never
-    // overlap (the HUD is the top line, the button the bottom one), so the order cannot show.
+    // The wave button belongs here although the frame draws it after the HUD: the HUD is the
+    // top line and touches nothing else, the button the bottom one, so the order cannot show.
     blit_next_wave(surface);
 }
 
@@ -110,18 +110,23 @@ bool towers_unchanged(const std::vector<TowerMark>& marks, const std::vector<Tow
     return true;
 }
 
+bool fits(const FrameCache& cache, const SDL_Surface* surface) {
+    return cache.background && cache.format == surface->format->format && cache.background->w == surface->w &&
+           cache.background->h == surface->h;
+}
+
 // Looking at everything the background shows costs a few hundred comparisons; drawing it
 // costs four hundred tiles and a sprite per tower, which is most of a frame.
 bool background_current(const FrameCache& cache, const SDL_Surface* surface, size_t selected) {
-    return cache.background && cache.format == surface->format->format && cache.selected == selected &&
+    return fits(cache, surface) && cache.selected == selected &&
            cache.had_map == game_map.has_value() && (!game_map || cache.board == game_map->raw) &&
            towers_unchanged(cache.towers, data.towers);
 }
 
 void redraw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache,
                        size_t selected) {
-    if (!cache.background || cache.format != surface->format->format) {
-        cache.background.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format));
+    if (!fits(cache, surface)) {
+        cache.background = make_surface(surface->w, surface->h, surface->format->format);
         if (!cache.background) return;
         // A plain copy: the frame gets the background's bytes, alpha channel or not.
         SDL_SetSurfaceBlendMode(cache.background.get(), SDL_BLENDMODE_NONE);

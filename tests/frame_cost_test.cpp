@@ -1,0 +1,158 @@
+// What a frame of play costs, counted rather than timed: a frame that shows nothing new makes no
+// surface and does not draw the board again, a change redraws only what shows it, and the frame
+// built from the cached parts is, pixel for pixel, the frame drawn anew in the loop's order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "colors.h"
+#include "config.h"
+#include "game.h"
+#include "test_support.h"
+
+namespace {
+
+class FrameCostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_state();
+        clear_events();
+        surface = test_surface();
+        ASSERT_TRUE(enter_play(surface, play));
+        data.money = 1000;
+        data.towers.emplace_back(Pos{3, 1}, "white");
+        data.towers.emplace_back(Pos{7, 1}, "blue");
+    }
+    void TearDown() override { clear_events(); }
+
+    SDL_Surface* surface = nullptr;
+    ScriptedClock clock;
+    Play play;
+};
+
+// The frame as the loop draws it without any cache: every part in order, every text rendered.
+void draw_anew(SDL_Surface* s, const Play& play) {
+    fill_surface(s, colors::black);
+    blit_at(s, play.assets.tower.gui_square[tower_kind_index(tower_type)], play.layout.tower_sqr.x,
+            play.layout.tower_sqr.y);
+    blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);
+    blit_level(s, play.assets.tiles);
+    for (const Tower& t : data.towers) blit_tower(s, play.assets.tower.sprites, t);
+    const double w8 = width / 8.0;
+    blit_info(s, w8, 10, colors::bgblue, "Wave " + std::to_string(data.level) + "-" + std::to_string(data.wave));
+    blit_info(s, 3 * w8, 10, colors::bgyellow, "Money: " + std::to_string(data.money));
+    blit_info(s, 5 * w8, 10, colors::bgred, "Core: " + std::to_string(data.core));
+    blit_info(s, 7 * w8, 10, colors::bggreen, "Score: " + std::to_string(data.score));
+    blit_next_wave(s);
+}
+
+// The first differing pixel as "x,y", or "" when both surfaces hold the same bytes.
+std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
+    SDL_LockSurface(a);
+    SDL_LockSurface(b);
+    std::string where;
+    for (int y = 0; y < a->h && where.empty(); ++y) {
+        const auto* ra = static_cast<const Uint32*>(a->pixels) + y * (a->pitch / 4);
+        const auto* rb = static_cast<const Uint32*>(b->pixels) + y * (b->pitch / 4);
+        for (int x = 0; x < a->w; ++x) {
+            if (ra[x] != rb[x]) {
+                where = std::to_string(x) + "," + std::to_string(y);
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(b);
+    SDL_UnlockSurface(a);
+    return where;
+}
+
+TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveMakeNoSurfaceAndDrawTheBoardOnce) {
+    // Enemies on the path but out of every tower's reach: they walk, nothing on the HUD changes.
+    wave_active = true;
+    enemies = KindList{};
+    Pos at = *game_map->entrance;
+    for (int i = 0; i < 5; ++i) {
+        active_enemies.push_back(std::make_shared<Enemy>(at, play.assets.enemy_types[0]));
+        at = step_from(*game_map, at);
+    }
+    data.towers.clear();
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    const uint64_t made = surfaces_made();
+    const SDL_Surface* background = play.cache.background.get();
+    const SDL_Surface* score_text = play.cache.hud[3].image.get();
+    const Pos first_at = active_enemies.front()->pos();
+
+    for (int pass = 0; pass < 100; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+
+    EXPECT_NE(active_enemies.front()->pos(), first_at) << "the enemies should have walked";
+    EXPECT_EQ(surfaces_made(), made);
+    EXPECT_EQ(play.cache.background_draws, 1);
+    EXPECT_EQ(play.cache.background.get(), background);
+    EXPECT_EQ(play.cache.hud[3].image.get(), score_text);
+}
+
+struct Change {
+    const char* name;
+    std::function<void()> apply;
+    uint64_t new_surfaces;  // texts rendered in the frame after the change
+    int background_draws;   // 1 when the change shows in the board, the towers or the selector
+};
+
+// Each change alone, then the frame after it again: whatever was redrawn is redrawn once only.
+// A redrawn background renders the wave button's text, hence its one surface.
+const Change changes[] = {
+    {"money", [] { data.money += 1; }, 1, 0},
+    {"wave", [] { data.wave += 1; }, 1, 0},
+    {"level", [] { data.level += 1; }, 1, 0},
+    {"core and score", [] { data.core -= 1; data.score += 100; }, 2, 0},
+    {"tower placed", [] { data.towers.emplace_back(Pos{11, 1}, "red"); }, 1, 1},
+    {"tower upgraded", [] { data.towers[0].upgrade(); }, 2, 1},  // the upgrade costs money
+    {"tower kind selected", [] { tower_type = "green"; }, 1, 1},
+    {"another map", [] { ASSERT_TRUE(parse_map(2)); }, 1, 1},
+    {"one cell of the map changed", [] { game_map->raw[2][1] = Tile::water; }, 1, 1},
+    {"no map", [] { game_map.reset(); }, 1, 1},
+};
+
+TEST_F(FrameCostTest, AChangeRedrawsOnlyWhatShowsItAndOnlyOnce) {
+    draw_frame(surface, play.assets, play.layout, play.cache);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const uint64_t made = surfaces_made();
+        const int draws = play.cache.background_draws;
+        change.apply();
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        EXPECT_EQ(surfaces_made() - made, change.new_surfaces);
+        EXPECT_EQ(play.cache.background_draws - draws, change.background_draws);
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        EXPECT_EQ(surfaces_made() - made, change.new_surfaces);
+        EXPECT_EQ(play.cache.background_draws - draws, change.background_draws);
+    }
+}
+
+TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
+    SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
+    ASSERT_TRUE(reference);
+    auto check = [&](const char* name) {
+        SCOPED_TRACE(name);
+        fill_surface(surface, colors::shots);  // whatever the last frame left must not show
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        draw_anew(reference.get(), play);
+        EXPECT_EQ(first_difference(surface, reference.get()), "");
+    };
+    check("first frame");
+    // Numbers so long that the HUD texts spill over their boxes into the next one.
+    data.level = 123456789;
+    data.wave = 987654321;
+    data.money = 9876543210123;
+    data.core = -123456789012;
+    data.score = 123456789012345;
+    check("long HUD numbers");
+    for (const Change& change : changes) {
+        change.apply();
+        check(change.name);
+    }
+}
+
+}  // namespace
