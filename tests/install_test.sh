@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The installed folder is self-contained: it holds the executable with its assets, a desktop entry
+# and an icon, and the game started from anywhere makes that folder its working directory.
+# The tarball holds the same layout.
+# Usage: install_test.sh <game executable> <repository root>
+set -euo pipefail
+GAME=$1
+BUILD=$(dirname "$GAME")
+WORK=$(mktemp -d)
+trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+PREFIX=$WORK/games/vorrel28
+cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+
+for f in vorrel28 assets/tiles/tower/wR_magenta.bmp assets/maps/map_1.txt assets/maps/map_10.txt \
+         share/applications/vorrel28.desktop; do
+  [ -e "$PREFIX/$f" ] || fail "missing from the installed folder: $f"
+done
+[ -x "$PREFIX/vorrel28" ] || fail "the installed game is not executable"
+[ -z "$(find "$PREFIX/assets" -type l)" ] || fail "the installed assets hold links back into the build"
+icon=$(find "$PREFIX/share/icons" -name vorrel28.png | head -n1)
+[ -n "$icon" ] || fail "no icon installed"
+grep -qx "Exec=$PREFIX/vorrel28" "$PREFIX/share/applications/vorrel28.desktop" ||
+  fail "the desktop entry does not start the installed game"
+grep -qx "Icon=$icon" "$PREFIX/share/applications/vorrel28.desktop" ||
+  fail "the desktop entry does not name the installed icon"
+
+# Moved elsewhere and started from an unrelated folder, the game settles in its own folder.
+mv "$WORK/games" "$WORK/moved"
+PREFIX=$WORK/moved/vorrel28
+(cd / && SDL_VIDEODRIVER=dummy exec "$PREFIX/vorrel28" 2>"$WORK/stderr") &
+PID=$!
+cwd=""
+for _ in $(seq 1 100); do
+  cwd=$(readlink "/proc/$PID/cwd" 2>/dev/null || true)
+  [ "$cwd" = "$PREFIX" ] && break
+  sleep 0.1
+done
+sleep 1
+kill -0 "$PID" 2>/dev/null || fail "the installed game ended at start-up: $(cat "$WORK/stderr")"
+[ "$cwd" = "$PREFIX" ] || fail "working directory is '$cwd', not the installed folder"
+kill "$PID"
+wait "$PID" 2>/dev/null || true
+PID=""
+[ ! -s "$WORK/stderr" ] || fail "the installed game complained: $(cat "$WORK/stderr")"
+
+# The tarball unpacks to the same layout.
+(cd "$BUILD" && cpack -G TGZ -B "$WORK/pack" >/dev/null)
+tarball=$(find "$WORK/pack" -maxdepth 1 -name 'vorrel28-*.tar.gz' | head -n1)
+[ -n "$tarball" ] || fail "cpack made no tarball"
+listing=$(tar -tzf "$tarball")
+for f in vorrel28 assets/tiles/floor/dngn_floor.bmp assets/maps/map_1.txt; do
+  grep -q "/$f\$" <<<"$listing" || fail "the tarball lacks $f"
+done
+echo "install_test: ok"
