@@ -1,9 +1,12 @@
 // What a frame of play costs, counted rather than timed: a frame that shows nothing new makes no
-// surface and does not draw the board again, a change redraws only what shows it, and the frame
+// surface, allocates nothing and does not draw the board again, a change redraws only what shows it, and the frame
 // built from the cached parts is, pixel for pixel, the frame drawn anew in the loop's order.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <functional>
 #include <string>
 
@@ -11,6 +14,19 @@
 #include "config.h"
 #include "game.h"
 #include "test_support.h"
+
+// Every C++ allocation of this program is counted, so a test can see that a frame makes none.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,7 +84,7 @@ std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
     return where;
 }
 
-TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveMakeNoSurfaceAndDrawTheBoardOnce) {
+TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveAllocateNothingAndDrawTheBoardOnce) {
     // Enemies on the path but out of every tower's reach: they walk, nothing on the HUD changes.
     wave_active = true;
     enemies = KindList{};
@@ -84,9 +100,14 @@ TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveMakeNoSurfaceAndDrawTheBoardOnce
     const SDL_Surface* score_text = play.cache.hud[3].image.get();
     const Pos first_at = active_enemies.front()->pos();
 
-    for (int pass = 0; pass < 100; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    const uint64_t allocated = allocations;
+    bool stayed = true;
+    for (int pass = 0; pass < 100; ++pass) stayed = stayed && play_pass(surface, play) == PassEnd::next;
+    const uint64_t allocated_in_passes = allocations - allocated;
 
+    ASSERT_TRUE(stayed);
     EXPECT_NE(active_enemies.front()->pos(), first_at) << "the enemies should have walked";
+    EXPECT_EQ(allocated_in_passes, 0u);
     EXPECT_EQ(surfaces_made(), made);
     EXPECT_EQ(play.cache.background_draws, 1);
     EXPECT_EQ(play.cache.background.get(), background);
