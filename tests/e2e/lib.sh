@@ -1,0 +1,251 @@
+# Helpers for the tests that drive the real game executable on a private Xvfb server.
+# Sourced by tests/*_test.sh; every wait polls with a deadline, so a slow machine only makes
+# the test slower, never flaky. Geometry is in window coordinates (the window is 1000 x 800).
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_PYTHON=""
+E2E_XVFB_PID=""
+E2E_TMP=""
+E2E_FAILED=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    E2E_FAILED=1
+}
+
+die() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+note() { echo "-- $*"; }
+
+# Missing tools are a failure, not a skip: scripts/setup.sh installs all of them.
+require_tools() {
+    local missing=()
+    for tool in Xvfb xdotool import convert md5sum; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    # The Debian package installs python3-xlib for the system interpreter, which may not be the
+    # first python3 on PATH.
+    for py in /usr/bin/python3 python3; do
+        if command -v "$py" >/dev/null 2>&1 && "$py" -c 'import Xlib' 2>/dev/null; then
+            E2E_PYTHON=$py
+            break
+        fi
+    done
+    [ -n "$E2E_PYTHON" ] || missing+=("python3 module Xlib (package python3-xlib)")
+    if [ ${#missing[@]} -gt 0 ]; then
+        die "missing test tools: ${missing[*]} (scripts/setup.sh installs xvfb xdotool imagemagick python3-xlib)"
+    fi
+}
+
+# Starts a private Xvfb on the first free display from 91 on and exports DISPLAY.
+start_xvfb() {
+    local n
+    for n in $(seq 91 140); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb-$n.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        local deadline=$((SECONDS + 20))
+        while [ $SECONDS -lt $deadline ]; do
+            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+                break  # lost the race for this display to someone else
+            fi
+            if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                note "Xvfb on $DISPLAY"
+                return 0
+            fi
+            sleep 0.2
+        done
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=""
+    done
+    die "could not start Xvfb on any display from :91 to :140"
+}
+
+stop_xvfb() {
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=""
+    fi
+}
+
+# A packaged layout in a fresh folder: <case>/game/{vorrel28,assets} with the save going to
+# <case>/data. The executable is copied, not linked: the game finds its assets beside the
+# resolved executable, and a link would resolve into the build folder.
+# make_layout <case folder> <game exe> <assets source> [copy]
+make_layout() {
+    local dir=$1 exe=$2 assets=$3 how=${4:-link}
+    mkdir -p "$dir/game" || die "cannot make $dir/game"
+    cp "$exe" "$dir/game/vorrel28" || die "cannot copy $exe"
+    if [ "$how" = copy ]; then
+        cp -r "$assets" "$dir/game/assets" || die "cannot copy $assets"
+    else
+        ln -s "$assets" "$dir/game/assets" || die "cannot link $assets"
+    fi
+}
+
+# Runs the game from <case>/game in the background; its exit status lands in <case>/rc.
+# GAME_PID is the game's own process id.
+start_game() {
+    local dir=$1
+    rm -f "$dir/rc" "$dir/pid"
+    (
+        cd "$dir/game" || exit 1
+        ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
+        echo $! >"$dir/pid"
+        wait $!
+        echo $? >"$dir/rc"
+    ) &
+    local deadline=$((SECONDS + 10))
+    while [ ! -s "$dir/pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    GAME_PID=$(cat "$dir/pid" 2>/dev/null)
+    GAME_DIR=$dir
+    [ -n "$GAME_PID" ] || die "the game did not start"
+}
+
+stop_game() {
+    if [ -n "${GAME_PID:-}" ] && [ ! -e "$GAME_DIR/rc" ]; then
+        kill -KILL "$GAME_PID" 2>/dev/null
+        local deadline=$((SECONDS + 10))
+        while [ ! -e "$GAME_DIR/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    fi
+    GAME_PID=""
+}
+
+# Waits for the game's window (its caption is matched exactly); sets WIN.
+wait_window() {
+    local timeout=${1:-60} deadline=$((SECONDS + ${1:-60}))
+    WIN=""
+    while [ $SECONDS -lt $deadline ]; do
+        WIN=$(xdotool search --onlyvisible --name '^vorrel 28$' 2>/dev/null | head -n 1)
+        [ -n "$WIN" ] && return 0
+        if [ -e "$GAME_DIR/rc" ]; then
+            die "the game ended with status $(cat "$GAME_DIR/rc") before showing its window; stderr: $(cat "$GAME_DIR/stderr")"
+        fi
+        sleep 0.2
+    done
+    die "no window named \"vorrel 28\" within ${timeout}s; stderr: $(cat "$GAME_DIR/stderr")"
+}
+
+# Keyboard focus follows the pointer when there is no window manager: keep it over the window.
+press() {
+    xdotool mousemove --window "$WIN" 500 5 || fail "xdotool mousemove failed"
+    xdotool key "$@" || fail "xdotool key $* failed"
+}
+
+click_at() {
+    xdotool mousemove --window "$WIN" "$1" "$2" click 1 || fail "xdotool click at $1,$2 failed"
+}
+
+# Grabs the window (or a region "WxH+X+Y" of it) to a file.
+shot() {
+    local file=$1 region=${2:-}
+    if [ -n "$region" ]; then
+        import -window "$WIN" -crop "$region" +repage "$file" 2>/dev/null
+    else
+        import -window "$WIN" "$file" 2>/dev/null
+    fi
+}
+
+region_hash() {
+    import -window "$WIN" -crop "$1" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# "r,g,b" of one pixel of a grabbed image.
+pixel() {
+    local f=$1 x=$2 y=$3
+    convert "$f" -format "%[fx:round(255*p{$x,$y}.r)],%[fx:round(255*p{$x,$y}.g)],%[fx:round(255*p{$x,$y}.b)]" info:
+}
+
+# Waits until the region's pixels differ from the given hash; prints the new hash.
+wait_region_change() {
+    local region=$1 before=$2 timeout=$3 what=$4 deadline=$((SECONDS + $3)) now
+    while [ $SECONDS -lt $deadline ]; do
+        now=$(region_hash "$region")
+        if [ -n "$now" ] && [ "$now" != "$before" ]; then
+            echo "$now"
+            return 0
+        fi
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$what: region $region did not change within ${timeout}s"
+    return 1
+}
+
+# Waits until one pixel has the given colour.
+wait_pixel() {
+    local x=$1 y=$2 want=$3 timeout=$4 what=$5 deadline=$((SECONDS + $4)) got=""
+    while [ $SECONDS -lt $deadline ]; do
+        shot "$E2E_TMP/pixel.png" "1x1+$x+$y"
+        got=$(pixel "$E2E_TMP/pixel.png" 0 0 2>/dev/null)
+        [ "$got" = "$want" ] && return 0
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$what: pixel ($x,$y) is ($got), expected ($want) within ${timeout}s"
+    return 1
+}
+
+game_alive() {
+    if [ -e "$GAME_DIR/rc" ]; then
+        fail "the game ended with status $(cat "$GAME_DIR/rc"); stderr: $(cat "$GAME_DIR/stderr")"
+        return 1
+    fi
+    return 0
+}
+
+# The menu's ">" arrow: the bounding box of the bright pixels in the strip left of the entries
+# (the arrow sits at x = 400, the entries' tops at 400 + (i - 1) * L). Prints the box's top
+# relative to y = 330, or "none".
+arrow_top() {
+    local box
+    box=$(import -window "$WIN" -crop 40x300+380+330 +repage png:- 2>/dev/null |
+        convert png:- -colorspace gray -threshold 50% -format '%@' info: 2>/dev/null)
+    case $box in
+        *x*+*+*) echo "${box##*+}" ;;
+        *) echo none ;;
+    esac
+}
+
+# Waits for the arrow to stand at a given top; prints nothing.
+wait_arrow() {
+    local want=$1 timeout=$2 what=$3 deadline=$((SECONDS + $2)) got=""
+    while [ $SECONDS -lt $deadline ]; do
+        got=$(arrow_top)
+        [ "$got" = "$want" ] && return 0
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$what: arrow top at $got, expected $want within ${timeout}s"
+    return 1
+}
+
+# Asks the window to close as a window manager would, then waits for the process to end.
+# Prints the exit status.
+close_and_wait() {
+    local timeout=${1:-60} deadline=$((SECONDS + ${1:-60}))
+    "$E2E_PYTHON" "$E2E_DIR/close_window.py" "$WIN" || fail "close_window.py failed"
+    while [ ! -e "$GAME_DIR/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    if [ ! -e "$GAME_DIR/rc" ]; then
+        fail "the game did not end within ${timeout}s of the close request"
+        stop_game
+        echo none
+        return 1
+    fi
+    GAME_PID=""
+    cat "$GAME_DIR/rc"
+}
+
+# A sanitizer build reports to stderr; any such report fails the case.
+check_no_sanitizer_report() {
+    if grep -qE 'Sanitizer|runtime error:|LeakSanitizer' "$1"; then
+        fail "sanitizer report in $1:"
+        sed 's/^/    /' "$1" >&2
+    fi
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Drives the real game executable on a private Xvfb: the window, the menu, the credits, a short
+# stretch of play, and the close request that saves and ends the process.
+# Usage: bash tests/e2e_test.sh <game exe> <repo root>
+set -uo pipefail
+
+EXE=${1:?usage: e2e_test.sh <game exe> <repo root>}
+ROOT=${2:?usage: e2e_test.sh <game exe> <repo root>}
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+ROOT=$(cd "$ROOT" && pwd)
+. "$ROOT/tests/e2e/lib.sh"
+
+[ -x "$EXE" ] || die "no game executable at $EXE"
+require_tools
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorrel-e2e.XXXXXX") || die "cannot make a temporary folder"
+cleanup() {
+    stop_game
+    stop_xvfb
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+start_xvfb
+
+CASE=$E2E_TMP/play
+make_layout "$CASE" "$EXE" "$ROOT/assets"
+start_game "$CASE"
+wait_window 60
+
+# ---- the window ----
+caption=$(xdotool getwindowname "$WIN")
+[ "$caption" = "vorrel 28" ] || fail "window caption is \"$caption\", expected \"vorrel 28\""
+geometry=$(xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: *//p')
+[ "$geometry" = "1000x800" ] || fail "window size is $geometry, expected 1000x800"
+
+# ---- the menu arrow: Down moves it one entry lower, Up brings it back ----
+deadline=$((SECONDS + 30))
+top0=none
+while [ "$top0" = none ] && [ $SECONDS -lt $deadline ]; do top0=$(arrow_top); sleep 0.2; done
+# The first entry's top is at 400 - L; the arrow's glyph sits a little below it.
+if [ "$top0" = none ] || [ "$top0" -lt 20 ] || [ "$top0" -gt 70 ]; then
+    die "menu arrow not beside the first entry: top $top0 (relative to y 330)"
+fi
+press Down
+top1=$(arrow_top)
+deadline=$((SECONDS + 20))
+while [ "$top1" = "$top0" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; top1=$(arrow_top); done
+[ "$top1" != none ] && [ "$top1" -gt "$top0" ] || die "Down did not move the arrow down: top $top0 -> $top1"
+line=$((top1 - top0))
+note "menu line height $line"
+[ "$line" -ge 20 ] && [ "$line" -le 60 ] || fail "arrow moved by $line px, expected one line (20..60)"
+press Up
+wait_arrow "$top0" 20 "Up after Down" || die "arrow did not return to the first entry"
+
+# ---- credits: the first three lines, the 5 s pause that swallows keys, then a key back ----
+shot "$E2E_TMP/menu.png"
+menu_hash=$(region_hash 1000x800+0+0)
+press Down Down Down
+wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\"" || die "cannot reach \"credits\""
+arrow_menu_hash=$(region_hash 1000x800+0+0)
+start=$SECONDS
+press Return
+credits_hash=$(wait_region_change 1000x800+0+0 "$arrow_menu_hash" 30 "Return on \"credits\"") ||
+    die "the credits screen did not show"
+# The entries are gone: nothing is left where "continue" was drawn.
+shot "$E2E_TMP/credits.png"
+cmp -s "$E2E_TMP/credits.png" "$E2E_TMP/menu.png" && fail "credits screen equals the menu"
+# A key during the pause is dropped; it must not end the credits early. Only tried while the
+# pause surely lasts, or a slow machine would press it after the pause.
+early_key=0
+if [ $((SECONDS - start)) -le 2 ]; then
+    press space
+    early_key=1
+fi
+final_hash=$(wait_region_change 1000x800+0+0 "$credits_hash" 30 "the credits' last line") ||
+    die "the credits never showed their last line"
+elapsed=$((SECONDS - start))
+[ $elapsed -ge 4 ] || fail "credits' last line came ${elapsed}s after Return, expected the 5 s pause"
+note "credits' last line after ${elapsed}s"
+if [ $early_key = 1 ]; then
+    sleep 1
+    [ "$(region_hash 1000x800+0+0)" = "$final_hash" ] || fail "a key pressed during the pause ended the credits"
+fi
+press space
+wait_arrow $((top0 + 3 * line)) 20 "a key after the credits" || die "no way back from the credits"
+
+# ---- play: "new" shows the board and the HUD ----
+press Up Up Up
+wait_arrow "$top0" 20 "three Ups back to \"new\"" || die "cannot reach \"new\""
+press Return
+# HUD boxes are 160 wide, centred at 1/8, 3/8, 5/8, 7/8 of the width, from y 10; their left
+# ends carry no text.
+wait_pixel 50 15 150,150,240 30 "the Wave box (bgblue)" || die "no board after \"new\""
+shot "$E2E_TMP/board.png"
+check_colour() {  # name x y expected
+    local got
+    got=$(pixel "$E2E_TMP/board.png" "$2" "$3")
+    [ "$got" = "$4" ] || fail "$1 at ($2,$3) is ($got), expected ($4)"
+}
+check_colour "Money box (bgyellow)" 300 15 240,220,0
+check_colour "Core box (bgred)" 550 15 240,150,150
+check_colour "Score box (bggreen)" 800 15 150,240,150
+check_colour "wave button (bggray)" 345 758 215,215,215
+check_colour "tower-type square (white)" 910 453 240,240,240
+check_colour "background" 100 400 20,20,20
+board_top_left=$(pixel "$E2E_TMP/board.png" 200 84)
+[ "$board_top_left" != 20,20,20 ] || fail "no board tiles at (200,84)"
+
+# Each click on the square steps the kind: white, red, blue, green, back to white.
+for colour in 255,0,0 25,25,255 0,255,0 240,240,240; do
+    click_at 910 453
+    wait_pixel 910 453 "$colour" 20 "tower-type square after a click" || break
+done
+
+# A floor tile of map 1 (column 2, row 1) takes a tower; the Money box shows less money.
+money_region=160x37+295+10
+tile_region=32x32+260+112
+money_before=$(region_hash $money_region)
+tile_before=$(region_hash $tile_region)
+click_at 276 128
+wait_region_change $money_region "$money_before" 20 "Money box after placing a tower" >/dev/null
+[ "$(region_hash $tile_region)" != "$tile_before" ] || fail "the floor tile at column 2, row 1 shows no tower"
+
+# The wave button starts a wave: enemies come in at the entrance (column 0, row 2).
+entrance_region=160x64+196+144
+entrance_before=$(region_hash $entrance_region)
+click_at 500 770
+wait_region_change $entrance_region "$entrance_before" 30 "the entrance after starting a wave" >/dev/null
+
+# ---- Escape back to the menu, then a close request saves and ends with status 0 ----
+press Escape
+wait_arrow "$top0" 20 "Escape from play" || die "Escape did not bring back the menu"
+status=$(close_and_wait 60)
+[ "$status" = 0 ] || fail "exit status after a close request is $status, expected 0; stderr: $(cat "$CASE/stderr")"
+save=$CASE/data/saved_data.pckl
+if [ ! -f "$save" ]; then
+    fail "no save file at ../data/saved_data.pckl after the close request"
+else
+    magic=$(head -c 8 "$save")
+    [ "$magic" = VRL28SAV ] || fail "save file begins with \"$magic\", expected \"VRL28SAV\""
+fi
+[ -z "$(ls -A "$CASE/game" | grep -v -x -e vorrel28 -e assets)" ] || fail "stray files in the game folder: $(ls -A "$CASE/game")"
+check_no_sanitizer_report "$CASE/stderr"
+# The game itself has nothing to say on a clean run; libraries may, which is only shown.
+if grep -q '^vorrel 28:' "$CASE/stderr"; then
+    fail "the game complained during a clean run:"
+    sed 's/^/    /' "$CASE/stderr" >&2
+elif [ -s "$CASE/stderr" ]; then
+    note "stderr of the run:"
+    sed 's/^/    /' "$CASE/stderr"
+fi
+
+if [ $E2E_FAILED -ne 0 ]; then
+    echo "e2e: FAILED (KEEP=1 keeps the screenshots and the game's output)" >&2
+    exit 1
+fi
+echo "e2e: all checks passed"
