@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int default_frames = 10000;
+constexpr int default_frames = 12000;
 constexpr int frames_between_saves = 2500;
 constexpr uint64_t default_seed = 28;
 // Every game starts with this much money, so that the run is about many levels and not about
 // saving up; the player still spends it down to refusals.
 constexpr int64_t starting_purse = 20000;
-constexpr int path_cells_defended = 6;
+constexpr int path_cells_defended = 4;
 
 int64_t env_number(const char* name, int64_t fallback) {
     const char* text = std::getenv(name);
@@ -236,8 +236,12 @@ private:
             if (!game_map->has_cell(tower.x, tower.y)) return fail("a tower stands off the grid");
         }
         seen_ = data.towers;
-        for (const auto& enemy : active_enemies) {
-            if (!enemy->dead() && !game_map->has_cell(enemy->x, enemy->y)) {
+        // A target restored from the save is an enemy too, even when no wave list holds it.
+        std::vector<const Enemy*> living;
+        for (const auto& enemy : active_enemies) living.push_back(enemy.get());
+        for (const Tower& tower : data.towers) living.push_back(tower.current_enemy.get());
+        for (const Enemy* enemy : living) {
+            if (enemy && !enemy->dead() && !game_map->has_cell(enemy->x, enemy->y)) {
                 return fail("a living enemy off the grid at " + std::to_string(enemy->x) + "," +
                             std::to_string(enemy->y));
             }
@@ -256,19 +260,29 @@ private:
                    static_cast<int>(std::clamp<int64_t>(y, offset_u + tile_size, offset_d - tile_size)));
     }
 
-    // Floor beside the first cells of the path, where a player builds to stop enemies early;
-    // now and then floor beside any arrow of the map.
-    std::optional<Pos> floor_by_the_path() {
+    // The first cells of the enemies' walk from the entrance.
+    std::vector<Pos> first_path_cells() const {
+        std::vector<Pos> path;
+        if (!game_map->entrance) return path;
+        Pos p = *game_map->entrance;
+        for (int k = 0; k < path_cells_defended; ++k) {
+            path.push_back(p);
+            const Pos next = step_from(*game_map, p);
+            if (next == p) break;
+            p = next;
+        }
+        return path;
+    }
+
+    static bool beside(Pos a, Pos b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
+
+    // Mostly floor beside the first cells of the path, where a player builds to stop enemies
+    // early; now and then floor beside any arrow of the map.
+    std::optional<Pos> floor_to_build_on() {
         const Map& map = *game_map;
         std::vector<Pos> path;
-        if (roll(0, 3) > 0 && map.entrance) {
-            Pos p = *map.entrance;
-            for (int k = 0; k < path_cells_defended; ++k) {
-                path.push_back(p);
-                const Pos next = step_from(map, p);
-                if (next == p) break;
-                p = next;
-            }
+        if (roll(0, 3) > 0) {
+            path = first_path_cells();
         } else {
             for (int64_t r = 0; r < static_cast<int64_t>(map.raw.size()); ++r) {
                 for (int64_t c = 0; c < static_cast<int64_t>(map.raw[static_cast<size_t>(r)].size()); ++c) {
@@ -289,14 +303,31 @@ private:
         return cells[static_cast<size_t>(roll(0, static_cast<int64_t>(cells.size()) - 1))];
     }
 
+    // Mostly a tower guarding the first cells of the path, else any tower.
+    std::optional<Pos> tower_to_upgrade() {
+        if (data.towers.empty()) return std::nullopt;
+        std::vector<Pos> guards;
+        if (roll(0, 3) > 0) {
+            const std::vector<Pos> path = first_path_cells();
+            for (const Tower& tower : data.towers) {
+                if (std::any_of(path.begin(), path.end(), [&](Pos p) { return beside(p, tower.pos()); })) {
+                    guards.push_back(tower.pos());
+                }
+            }
+        }
+        if (guards.empty()) {
+            return data.towers[static_cast<size_t>(roll(0, static_cast<int64_t>(data.towers.size()) - 1))].pos();
+        }
+        return guards[static_cast<size_t>(roll(0, static_cast<int64_t>(guards.size()) - 1))];
+    }
+
     void play() {
         if (!game_map) return;
         const int64_t action = roll(0, 99);
         if (action < 8) {
-            if (const auto tile = floor_by_the_path()) click_tile(*tile);
-        } else if (action < 14 && !data.towers.empty()) {
-            const Tower& tower = data.towers[static_cast<size_t>(roll(0, static_cast<int64_t>(data.towers.size()) - 1))];
-            click_tile(tower.pos());
+            if (const auto tile = floor_to_build_on()) click_tile(*tile);
+        } else if (action < 14) {
+            if (const auto tile = tower_to_upgrade()) click_tile(*tile);
         } else if (action < 15) {
             push_click(static_cast<int>(roll(0, width - 1)), static_cast<int>(roll(0, height - 1)));  // anywhere
         } else if (action < 16) {
