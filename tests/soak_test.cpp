@@ -184,7 +184,7 @@ private:
             expected_.reset();
         }
         seen_ = data.towers;
-        // Towers outlive the map they were built on; they stay where they are.
+        money_before_ = data.money;
     }
 
     void fail(const std::string& why) {
@@ -207,10 +207,20 @@ private:
         play();
     }
 
+    // What the upgrades from level `from` to `to` cost, starting at the price `cost`.
+    static int64_t upgrades_price(int64_t from, int64_t to, int64_t cost, int64_t original_cost) {
+        int64_t paid = 0;
+        for (int64_t level = from; level < to; ++level) {
+            paid += cost;
+            cost += original_cost * (level + 1);
+        }
+        return paid;
+    }
+
     void check_invariants() {
-        if (data.money < 0) fail("money fell to " + std::to_string(data.money));
         if (!game_map) return fail("play runs without a map");
         if (data.towers.size() < seen_.size()) return fail("a tower was removed");
+        int64_t paid = 0;  // for the towers and upgrades of this frame's clicks
         for (size_t i = 0; i < data.towers.size(); ++i) {
             const Tower& tower = data.towers[i];
             const TowerKind* kind = find_tower_kind(tower.type);
@@ -223,8 +233,10 @@ private:
                 if (tower.pos() != before.pos() || tower.type != before.type) return fail("a tower moved");
                 if (tower.level < before.level) return fail("a tower lost a level");
                 upgrades_ += tower.level - before.level;
+                paid += upgrades_price(before.level, tower.level, before.upgrade_cost, before.original_cost);
                 continue;
             }
+            paid += tower_price + upgrades_price(1, tower.level, kind->upgrade_cost, kind->upgrade_cost);
             // Built in this frame's clicks: on a floor cell of the map that is current now.
             if (!game_map->has_cell(tower.x, tower.y) || game_map->at(tower.pos()) != Tile::floor) {
                 return fail("a tower was built off the floor at " + std::to_string(tower.x) + "," +
@@ -236,6 +248,14 @@ private:
             if (!game_map->has_cell(tower.x, tower.y)) return fail("a tower stands off the grid");
         }
         seen_ = data.towers;
+        // Kills come before the clicks in a pass, and each tower kills at most one enemy in it.
+        const int64_t earned = data.money - money_before_ + paid;
+        if (data.money < 0) return fail("money fell to " + std::to_string(data.money));
+        if (earned < 0 || earned > static_cast<int64_t>(data.towers.size())) {
+            return fail("money went from " + std::to_string(money_before_) + " to " + std::to_string(data.money) +
+                        " with " + std::to_string(paid) + " spent");
+        }
+        money_before_ = data.money;
         // A target restored from the save is an enemy too, even when no wave list holds it.
         std::vector<const Enemy*> living;
         for (const auto& enemy : active_enemies) living.push_back(enemy.get());
@@ -348,6 +368,7 @@ private:
     bool leaving_to_save_ = false;
     std::optional<Record> expected_;  // the record saved, until play is entered from it
     std::vector<Tower> seen_;         // the towers after the last frame checked
+    int64_t money_before_ = 0;        // the money then
 
     int64_t highest_level_ = 0;
     int saves_ = 0;
