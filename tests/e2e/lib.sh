@@ -207,10 +207,13 @@ arrow_top() {
     local box
     box=$(import -window "$WIN" -crop 40x300+380+330 +repage png:- 2>/dev/null |
         convert png:- -colorspace gray -threshold 50% -format '%@' info: 2>/dev/null)
-    case $box in
-        *x*+*+*) echo "${box##*+}" ;;
-        *) echo none ;;
-    esac
+    # A window not drawn yet gives an empty box ("0x0+..."); the glyph is a few pixels each way.
+    if [[ $box =~ ^([0-9]+)x([0-9]+)\+[0-9]+\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 4 ] &&
+        [ "${BASH_REMATCH[2]}" -ge 4 ] && [ "${BASH_REMATCH[2]}" -le 40 ]; then
+        echo "${BASH_REMATCH[3]}"
+    else
+        echo none
+    fi
 }
 
 # Waits for the arrow to stand at a given top; prints nothing.

@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Bad input through the real executable: damaged assets, maps and save files, and a data place
+# that cannot be written. Each case runs the game in its own packaged layout on a private Xvfb
+# (the dummy video driver takes no outside input, and the game has no command line), drives the
+# menu with keys, and checks the one stderr line, the exit status, that nothing crashed, and
+# that an existing save file is byte-for-byte what it was.
+# Usage: bash tests/bad_input_test.sh <game exe> <repo root>
+set -uo pipefail
+
+EXE=${1:?usage: bad_input_test.sh <game exe> <repo root>}
+ROOT=${2:?usage: bad_input_test.sh <game exe> <repo root>}
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+ROOT=$(cd "$ROOT" && pwd)
+. "$ROOT/tests/e2e/lib.sh"
+
+[ -x "$EXE" ] || die "no game executable at $EXE"
+require_tools
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorrel-bad-input.XXXXXX") || die "cannot make a temporary folder"
+cleanup() {
+    stop_game
+    stop_xvfb
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+start_xvfb
+
+SUMMARY=()
+CASE_FAILED=0
+
+case_fail() {
+    fail "[$CASE_NAME] $*"
+    CASE_FAILED=1
+}
+
+# Starts the game in the case's layout and waits for the menu; sets TOP0, the arrow's top at
+# the first entry, and LINE, the distance between entries.
+start_in_menu() {
+    start_game "$CASE"
+    wait_window 60
+    local deadline=$((SECONDS + 30))
+    TOP0=none
+    while [ "$TOP0" = none ] && [ $SECONDS -lt $deadline ]; do TOP0=$(arrow_top); sleep 0.2; done
+    [ "$TOP0" != none ] || die "[$CASE_NAME] no menu arrow"
+}
+
+# Moves the arrow to entry i (0 = "new") and presses Return there.
+choose() {
+    local i=$1 k
+    for ((k = 0; k < i; k++)); do press Down; done
+    if [ "$i" -gt 0 ]; then
+        # One line below the first entry is where entry 1 stands; measured once per run.
+        wait_arrow $((TOP0 + i * LINE)) 20 "[$CASE_NAME] arrow on entry $i" || return 1
+    fi
+    press Return
+}
+
+# Waits until stderr holds a line matching the pattern.
+wait_stderr() {
+    local pattern=$1 timeout=$2 deadline=$((SECONDS + $2))
+    while [ $SECONDS -lt $deadline ]; do
+        grep -qE "$pattern" "$CASE/stderr" && return 0
+        [ -e "$CASE/rc" ] && break
+        sleep 0.2
+    done
+    grep -qE "$pattern" "$CASE/stderr" && return 0
+    case_fail "no stderr line matching /$pattern/; stderr was: $(cat "$CASE/stderr")"
+    return 1
+}
+
+# After a refused action the game must be back in (or still in) the menu, alive.
+expect_menu_at() {
+    local i=$1
+    wait_arrow $((TOP0 + i * LINE)) 20 "[$CASE_NAME] menu after the refusal" || case_fail "not in the menu"
+}
+
+expect_save_intact() {
+    if [ ! -e "$CASE/saved.bytes" ]; then
+        [ ! -e "$CASE/data/saved_data.pckl" ] || case_fail "a save file appeared before any quit"
+    elif ! cmp -s "$CASE/saved.bytes" "$CASE/data/saved_data.pckl"; then
+        case_fail "the save file changed: $(cmp "$CASE/saved.bytes" "$CASE/data/saved_data.pckl" 2>&1)"
+    fi
+}
+
+# Sends the close request and checks the exit status and the game's own stderr lines (exactly
+# the expected ones, in order: "vorrel 28: " lines; library chatter is ignored).
+finish() {
+    local want_status=$1
+    shift
+    local status
+    status=$(close_and_wait 60)
+    CASE_STATUS=$status
+    if [ "$status" = none ]; then
+        case_fail "the game did not end on a close request"
+    elif [ "$status" -ge 128 ]; then
+        case_fail "the game died of signal $((status - 128))"
+    elif [ "$status" != "$want_status" ]; then
+        case_fail "exit status $status, expected $want_status"
+    fi
+    check_no_sanitizer_report "$CASE/stderr"
+    local got=() want=("$@") line
+    while IFS= read -r line; do got+=("$line"); done < <(grep '^vorrel 28:' "$CASE/stderr")
+    if [ ${#got[@]} -ne ${#want[@]} ]; then
+        case_fail "${#got[@]} stderr lines from the game, expected ${#want[@]}: $(printf '\n    %s' "${got[@]}")"
+    else
+        local k
+        for ((k = 0; k < ${#want[@]}; k++)); do
+            [[ ${got[$k]} =~ ${want[$k]} ]] || case_fail "stderr line \"${got[$k]}\" does not match /${want[$k]}/"
+        done
+    fi
+    for line in "${got[@]}"; do SUMMARY+=("$CASE_NAME | $line | $status"); done
+    [ ${#got[@]} -gt 0 ] || SUMMARY+=("$CASE_NAME | (none) | $status")
+}
+
+# A fresh layout with a private copy of the assets and, unless told otherwise, the save file
+# every case starts from.
+new_case() {
+    CASE_NAME=$1
+    CASE=$E2E_TMP/$2
+    CASE_FAILED=0
+    note "case: $CASE_NAME"
+    make_layout "$CASE" "$EXE" "$ROOT/assets" copy
+    mkdir -p "$CASE/data"
+    cp "$BASE_SAVE" "$CASE/data/saved_data.pckl"
+    cp "$BASE_SAVE" "$CASE/saved.bytes"
+}
+
+# Damage to the assets that "new" must refuse with one line, back in the menu with the save
+# untouched; closing then saves as usual.
+refused_play() {  # name folder stderr-pattern damage-command...
+    local name=$1 folder=$2 pattern=$3
+    shift 3
+    new_case "$name" "$folder"
+    (cd "$CASE/game" && eval "$@") || die "[$name] cannot damage the layout"
+    start_in_menu
+    choose 0
+    wait_stderr "$pattern" 30
+    expect_menu_at 0
+    expect_save_intact
+    finish 0 "$pattern"
+}
+
+# ---- the save every case starts from: a clean run that places a tower and quits ----
+CASE_NAME=baseline
+CASE=$E2E_TMP/baseline
+make_layout "$CASE" "$EXE" "$ROOT/assets"
+start_in_menu
+press Down
+deadline=$((SECONDS + 20))
+top1=$TOP0
+while [ "$top1" = "$TOP0" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; top1=$(arrow_top); done
+[ "$top1" != none ] && [ "$top1" -gt "$TOP0" ] || die "Down did not move the menu arrow ($TOP0 -> $top1)"
+LINE=$((top1 - TOP0))
+press Up
+wait_arrow "$TOP0" 20 "Up" || die "Up did not move the menu arrow back"
+press Return
+wait_pixel 50 15 150,150,240 30 "the Wave box after \"new\"" || die "no board in a clean layout"
+click_at 276 128  # a tower on a floor tile of map 1: the save holds some progress
+sleep 1
+press Escape
+wait_arrow "$TOP0" 20 "Escape" || die "Escape did not bring back the menu"
+[ "$(close_and_wait 60)" = 0 ] || die "a clean run did not end with status 0; stderr: $(cat "$CASE/stderr")"
+BASE_SAVE=$CASE/data/saved_data.pckl
+[ "$(head -c 8 "$BASE_SAVE" 2>/dev/null)" = VRL28SAV ] || die "the clean run wrote no save file"
+
+# ---- assets ----
+refused_play "no assets folder" no-assets \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp' \
+    'rm -rf assets'
+refused_play "missing tile image" no-tile \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor\.bmp' \
+    'rm assets/tiles/floor/dngn_floor.bmp'
+refused_play "missing tower image" no-tower \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp' \
+    'rm assets/tiles/tower/wR_magenta.bmp'
+refused_play "empty enemy folder" no-enemies \
+    '^vorrel 28: cannot start play: no enemy images in \./assets/tiles/enemy/$' \
+    'rm assets/tiles/enemy/*'
+refused_play "tile image that is not an image" bad-tile \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_exit\.bmp' \
+    'printf "not a picture\n" > assets/tiles/floor/dngn_exit.bmp'
+
+# A stray file beside the creatures is skipped with a warning; play goes on.
+new_case "stray file in the enemy folder" stray-enemy
+printf 'drawn by hand\n' >"$CASE/game/assets/tiles/enemy/notes.txt"
+start_in_menu
+choose 0
+wait_stderr '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: ' 30
+wait_pixel 50 15 150,150,240 30 "[$CASE_NAME] the board" || case_fail "no board"
+entrance_before=$(region_hash 160x64+196+144)
+click_at 500 770
+wait_region_change 160x64+196+144 "$entrance_before" 30 "[$CASE_NAME] enemies at the entrance" >/dev/null ||
+    case_fail "no enemies came"
+press Escape
+expect_menu_at 0
+expect_save_intact
+finish 0 '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: '
+
+# ---- campaign map 1 ----
+refused_play "map with an unknown character" map-char \
+    "^vorrel 28: cannot play map \./assets/maps/map_1\.txt: line 2, column 5: unknown character 'x'" \
+    "sed -i '2s/^\(....\)./\1x/' assets/maps/map_1.txt"
+refused_play "map without an entrance" map-no-entrance \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: it has no entrance' \
+    "sed -i '3s/^>/#/' assets/maps/map_1.txt"
+refused_play "map too small" map-small \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: it has 5 lines, not 20' \
+    'printf "#####\n>...#\n#...#\n#...>\n#####\n" > assets/maps/map_1.txt'
+refused_play "map file missing" map-missing \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: cannot open \./assets/maps/map_1\.txt' \
+    'rm assets/maps/map_1.txt'
+
+# ---- "continue" ----
+continue_refused() {  # name folder stderr-pattern damage-command
+    new_case "$1" "$2"
+    eval "$4" || die "[$1] cannot damage the save"
+    if [ -e "$CASE/data/saved_data.pckl" ] && [ ! -d "$CASE/data/saved_data.pckl" ]; then
+        cp "$CASE/data/saved_data.pckl" "$CASE/saved.bytes"
+    else
+        rm -f "$CASE/saved.bytes"
+    fi
+    start_in_menu
+    choose 1
+    wait_stderr "$3" 30
+    expect_menu_at 1
+    # Still in the menu: Down moves on from "continue", so the menu takes keys again.
+    press Down
+    expect_menu_at 2
+    [ -d "$CASE/data/saved_data.pckl" ] || expect_save_intact
+}
+
+continue_refused "continue without a save file" no-save \
+    '^vorrel 28: cannot continue: cannot open \.\./data/saved_data\.pckl: No such file or directory$' \
+    'rm "$CASE/data/saved_data.pckl"'
+finish 0 '^vorrel 28: cannot continue: '
+
+continue_refused "continue with a damaged save file" bad-save \
+    '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: damaged or cut short \(checksum mismatch\)$' \
+    'printf "\x7f" | dd of="$CASE/data/saved_data.pckl" bs=1 seek=20 conv=notrunc status=none'
+finish 0 '^vorrel 28: cannot continue: '
+
+continue_refused "continue with a file that is no save" not-save \
+    '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: not a vorrel 28 save file$' \
+    'printf "level=3\nscore=900\n" > "$CASE/data/saved_data.pckl"'
+finish 0 '^vorrel 28: cannot continue: '
+
+continue_refused "continue with an empty save file" empty-save \
+    '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: the file is empty$' \
+    ': > "$CASE/data/saved_data.pckl"'
+finish 0 '^vorrel 28: cannot continue: '
+
+# ---- quitting where the save cannot be written ----
+# As root, permissions do not stop writes; a regular file where the data folder belongs does.
+new_case "data place is a regular file" data-file
+rm -rf "$CASE/data"
+printf 'not a folder\n' >"$CASE/data"
+cp "$CASE/data" "$CASE/data.bytes"
+start_in_menu
+finish 2 '^vorrel 28: cannot save: cannot create folder \.\./data: '
+cmp -s "$CASE/data" "$CASE/data.bytes" || case_fail "the file in the data folder's place changed"
+
+# The save's own name taken by a folder: "continue" refuses it, and the quit cannot replace it.
+continue_refused "save path is a folder" save-folder \
+    '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a folder, not a file$' \
+    'rm "$CASE/data/saved_data.pckl" && mkdir "$CASE/data/saved_data.pckl"'
+finish 2 '^vorrel 28: cannot continue: ' '^vorrel 28: cannot save: cannot replace \.\./data/saved_data\.pckl: '
+[ -d "$CASE/data/saved_data.pckl" ] || case_fail "the folder in the save's place is gone"
+leftovers=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+[ -z "$leftovers" ] || case_fail "a failed save left temporary files: $leftovers"
+
+echo
+echo "case | stderr line | exit status"
+printf '%s\n' "${SUMMARY[@]}"
+if [ $E2E_FAILED -ne 0 ]; then
+    echo "bad input: FAILED (KEEP=1 keeps every case's folder and output)" >&2
+    exit 1
+fi
+echo "bad input: all cases passed"
