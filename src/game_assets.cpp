@@ -1,5 +1,7 @@
 // The asset set-up: every image of play, built at each entry from the files under ./assets.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "colors.h"
 #include "config.h"
@@ -54,7 +56,24 @@ SDL_Surface* keep(Assets& assets, SDL_Surface* s) {
 
 // Loads a BMP in the window's pixel format; nullptr with the reason in *error.
 SDL_Surface* load_converted(Assets& assets, SDL_Surface* surface, const std::string& path, std::string* error) {
-    SurfacePtr loaded(SDL_LoadBMP(path.c_str()));
+    // SDL_LoadBMP reports a file it cannot open as "Parameter 'src' is invalid" and a folder as
+    // a read error; say which it is.
+    if (is_folder(path)) {
+        *error = "cannot load image " + path + ": it is a folder";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot load image " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream) {
+        std::fclose(file);
+        *error = "cannot load image " + path + ": " + SDL_GetError();
+        return nullptr;
+    }
+    SurfacePtr loaded(SDL_LoadBMP_RW(stream, 1));
     if (!loaded) {
         *error = "cannot load image " + path + ": " + SDL_GetError();
         return nullptr;

@@ -165,20 +165,23 @@ BASE_SAVE=$CASE/data/saved_data.pckl
 
 # ---- assets ----
 refused_play "no assets folder" no-assets \
-    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp' \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp: No such file or directory$' \
     'rm -rf assets'
 refused_play "missing tile image" no-tile \
-    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor\.bmp' \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor\.bmp: No such file or directory$' \
     'rm assets/tiles/floor/dngn_floor.bmp'
 refused_play "missing tower image" no-tower \
-    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp' \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp: No such file or directory$' \
     'rm assets/tiles/tower/wR_magenta.bmp'
 refused_play "empty enemy folder" no-enemies \
     '^vorrel 28: cannot start play: no enemy images in \./assets/tiles/enemy/$' \
     'rm assets/tiles/enemy/*'
 refused_play "tile image that is not an image" bad-tile \
-    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_exit\.bmp' \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_exit\.bmp: File is not a Windows BMP file$' \
     'printf "not a picture\n" > assets/tiles/floor/dngn_exit.bmp'
+refused_play "folder in the place of a tile image" folder-tile \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor_lair\.bmp: it is a folder$' \
+    'rm assets/tiles/floor/dngn_floor_lair.bmp && mkdir assets/tiles/floor/dngn_floor_lair.bmp'
 
 # A stray file beside the creatures is skipped with a warning; play goes on.
 new_case "stray file in the enemy folder" stray-enemy
