@@ -183,6 +183,39 @@ void BM_heaviest_frame(benchmark::State& state) {
     state.counters["shots"] = benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kAvgIterations);
 }
 
+// The heaviest frame with a click on the selector in it, once per frame: the selected kind
+// changes, so part of the background is drawn again (an upgrade or a placement costs the same).
+void BM_heaviest_frame_click(benchmark::State& state) {
+    Play play;
+    Scene scene;
+    if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    size_t kind = 0;
+    for (auto _ : state) {
+        scene.restore(true);
+        data.money += 1;
+        data.core -= 1;
+        kind = (kind + 1) % tower_types.size();
+        tower_type = tower_types[kind];
+        play_pass(window_surface, play);
+    }
+}
+
+// The heaviest frame right after a new map (once per level): the whole background is drawn.
+void BM_heaviest_frame_new_map(benchmark::State& state) {
+    Play play;
+    Scene scene;
+    if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    Tile& corner = game_map->raw[0][0];
+    const Tile entrance = corner;
+    for (auto _ : state) {
+        scene.restore(true);
+        data.money += 1;
+        data.core -= 1;
+        corner = corner == entrance ? Tile::wall : entrance;  // a map that differs from the last
+        play_pass(window_surface, play);
+    }
+}
+
 void BM_heaviest_rules(benchmark::State& state) {
     Play play;
     Scene scene;
@@ -256,6 +289,8 @@ BENCHMARK(BM_bare_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_main_menu_pass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_early_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heaviest_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_heaviest_frame_click)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_heaviest_frame_new_map)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heaviest_rules)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_enter_play)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_create_map)->Unit(benchmark::kMicrosecond);
@@ -296,7 +331,8 @@ struct Target {
 };
 
 const char* const summary_order[] = {"BM_bare_frame", "BM_main_menu_pass", "BM_early_frame",
-                                     "BM_heaviest_frame", "BM_heaviest_rules", "BM_enter_play",
+                                     "BM_heaviest_frame", "BM_heaviest_frame_click",
+                                     "BM_heaviest_frame_new_map", "BM_heaviest_rules", "BM_enter_play",
                                      "BM_create_map", "BM_parse_map", "BM_save_record", "BM_load_record"};
 
 // Ratios are given for real time and for CPU time. On a machine shared with other work, real
@@ -305,13 +341,13 @@ void print_summary(const SummaryReporter& reporter) {
     const auto bare_it = reporter.times.find("BM_bare_frame");
     if (bare_it == reporter.times.end() || bare_it->second.real <= 0 || bare_it->second.cpu <= 0) return;
     const Timing bare = bare_it->second;
-    std::printf("\n%-16s %11s %11s %9s %9s\n", "benchmark", "real (us)", "CPU (us)", "x bare", "x bare");
-    std::printf("%-16s %11s %11s %9s %9s\n", "", "", "", "(real)", "(CPU)");
+    std::printf("\n%-24s %11s %11s %9s %9s\n", "benchmark", "real (us)", "CPU (us)", "x bare", "x bare");
+    std::printf("%-24s %11s %11s %9s %9s\n", "", "", "", "(real)", "(CPU)");
     for (const char* name : summary_order) {
         const auto it = reporter.times.find(name);
         if (it == reporter.times.end()) continue;
         const Timing t = it->second;
-        std::printf("%-16s %11.1f %11.1f %9.3f %9.3f\n", name + 3, t.real * 1e6, t.cpu * 1e6, t.real / bare.real,
+        std::printf("%-24s %11.1f %11.1f %9.3f %9.3f\n", name + 3, t.real * 1e6, t.cpu * 1e6, t.real / bare.real,
                     t.cpu / bare.cpu);
     }
     const double budget = 1.0 / 60;

@@ -72,16 +72,21 @@ struct TowerMark {
 
 // What the frames of one entry into play carry over from one to the next. The background
 // (black fill, selector, label, board, towers, wave button) only changes with the map, the
-// towers and the selected kind, so it is drawn once and copied into each frame.
+// towers and the selected kind, so it is drawn once and copied into each frame; a tower placed
+// or upgraded, or another kind selected, redraws only the few cells that show it.
 struct FrameCache {
     SurfacePtr background;
-    Uint32 format = 0;  // the frame surface it was made for
+    SurfacePtr button_text;  // "Start next wave!", rendered once
+    Uint32 format = 0;       // the frame surface the background was made for
     bool had_map = false;
     std::vector<std::vector<Tile>> board;
     size_t selected = 0;
     std::vector<TowerMark> towers;
-    std::array<HudText, 4> hud;  // wave, money, core, score
-    int background_draws = 0;    // how often the background was drawn, for the frame-cost test
+    std::vector<SDL_Rect> parts;  // the changed parts of one frame, kept to save allocations
+    std::array<HudText, 4> hud;   // wave, money, core, score
+    // For the frame-cost test: whole redraws of the background, and redraws of a changed part.
+    int background_draws = 0;
+    int part_draws = 0;
 };
 
 // Draws the frame's fixed part: background (from the cache when nothing it shows changed) and

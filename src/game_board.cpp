@@ -1,4 +1,5 @@
 // The board, the towers, the HUD boxes, the wave button and the selector; routing of clicks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -90,24 +91,32 @@ void issue_command(int x, int y) {
 
 namespace {
 
-void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, size_t selected) {
+void blit_next_wave_image(SDL_Surface* surface, SDL_Surface* label) {
+    blit_box_image(surface, 320, width / 2, height - line_height() - 10, colors::bggray, label);
+}
+
+// Everything of a frame but the HUD, in the frame's order. With a clip rectangle set on the
+// surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
+void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
     fill_surface(surface, colors::black);
-    blit_at(surface, assets.tower.gui_square[selected], layout.tower_sqr.x, layout.tower_sqr.y);
+    blit_at(surface, assets.tower.gui_square[cache.selected], layout.tower_sqr.x, layout.tower_sqr.y);
     blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
     blit_level(surface, assets.tiles);
     for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
     // The wave button belongs here although the frame draws it after the HUD: the HUD is the
     // top line and touches nothing else, the button the bottom one, so the order cannot show.
-    blit_next_wave(surface);
+    blit_next_wave_image(surface, cache.button_text.get());
 }
 
-bool towers_unchanged(const std::vector<TowerMark>& marks, const std::vector<Tower>& towers) {
-    if (marks.size() != towers.size()) return false;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const Tower& t = towers[i];
-        if (!(marks[i] == TowerMark{t.x, t.y, t.level, tower_kind_index(t.type)})) return false;
-    }
-    return true;
+TowerMark mark_of(const Tower& t) { return {t.x, t.y, t.level, tower_kind_index(t.type)}; }
+
+// Where the tower's sprite was or is drawn; empty when it has none.
+SDL_Rect tower_rect(const SpriteTable& sprites, const TowerMark& mark) {
+    if (mark.level < 1 || mark.level > max_tower_level || mark.kind >= tower_kind_count) return {0, 0, 0, 0};
+    const SDL_Surface* sprite = sprites[static_cast<size_t>(mark.level)][mark.kind];
+    if (!sprite) return {0, 0, 0, 0};
+    const BaseEntity at(Pos{mark.x, mark.y}, std::string{});
+    return {static_cast<int>(at.x_converted()), static_cast<int>(at.y_converted()), sprite->w, sprite->h};
 }
 
 bool fits(const FrameCache& cache, const SDL_Surface* surface) {
@@ -115,30 +124,66 @@ bool fits(const FrameCache& cache, const SDL_Surface* surface) {
            cache.background->h == surface->h;
 }
 
-// Looking at everything the background shows costs a few hundred comparisons; drawing it
-// costs four hundred tiles and a sprite per tower, which is most of a frame.
-bool background_current(const FrameCache& cache, const SDL_Surface* surface, size_t selected) {
-    return fits(cache, surface) && cache.selected == selected &&
-           cache.had_map == game_map.has_value() && (!game_map || cache.board == game_map->raw) &&
-           towers_unchanged(cache.towers, data.towers);
+// The parts of the background that changed since it was drawn: the cells of towers placed,
+// upgraded or gone, and the selector. False when the map (or the surface) changed, or so much
+// changed that drawing everything is cheaper.
+bool changed_parts(const FrameCache& cache, const SDL_Surface* surface, const Assets& assets, const Layout& layout,
+                   size_t selected, std::vector<SDL_Rect>& parts) {
+    constexpr size_t most_parts = 32;
+    if (!fits(cache, surface) || cache.had_map != game_map.has_value() || (game_map && cache.board != game_map->raw)) {
+        return false;
+    }
+    if (cache.selected != selected) parts.push_back(layout.tower_sqr);
+    const std::vector<Tower>& towers = data.towers;
+    const size_t count = std::max(cache.towers.size(), towers.size());
+    for (size_t i = 0; i < count && parts.size() <= most_parts; ++i) {
+        const bool was = i < cache.towers.size();
+        const bool is = i < towers.size();
+        const TowerMark now = is ? mark_of(towers[i]) : TowerMark{};
+        if (was && is && cache.towers[i] == now) continue;
+        if (was) parts.push_back(tower_rect(assets.tower.sprites, cache.towers[i]));
+        if (is) parts.push_back(tower_rect(assets.tower.sprites, now));
+    }
+    return parts.size() <= most_parts;
 }
 
-void redraw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache,
-                       size_t selected) {
+void remember_shown(FrameCache& cache, size_t selected) {
+    cache.selected = selected;
+    cache.had_map = game_map.has_value();
+    if (game_map && cache.board != game_map->raw) cache.board = game_map->raw;
+    cache.towers.resize(data.towers.size());
+    for (size_t i = 0; i < data.towers.size(); ++i) cache.towers[i] = mark_of(data.towers[i]);
+}
+
+// Brings the background up to what the frame shows now; false when there is no memory for it.
+bool update_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
+    const size_t selected = tower_kind_index(tower_type);
+    if (!cache.button_text) cache.button_text = render_text("Start next wave!", colors::black);
+    std::vector<SDL_Rect>& parts = cache.parts;
+    parts.clear();
+    if (changed_parts(cache, surface, assets, layout, selected, parts)) {
+        if (parts.empty()) return true;
+        remember_shown(cache, selected);
+        for (const SDL_Rect& part : parts) {
+            if (part.w <= 0 || part.h <= 0) continue;
+            SDL_SetClipRect(cache.background.get(), &part);
+            draw_background(cache.background.get(), assets, layout, cache);
+        }
+        SDL_SetClipRect(cache.background.get(), nullptr);
+        ++cache.part_draws;
+        return true;
+    }
     if (!fits(cache, surface)) {
         cache.background = make_surface(surface->w, surface->h, surface->format->format);
-        if (!cache.background) return;
+        if (!cache.background) return false;
         // A plain copy: the frame gets the background's bytes, alpha channel or not.
         SDL_SetSurfaceBlendMode(cache.background.get(), SDL_BLENDMODE_NONE);
         cache.format = surface->format->format;
     }
-    draw_background(cache.background.get(), assets, layout, selected);
-    cache.selected = selected;
-    cache.had_map = game_map.has_value();
-    cache.board = game_map ? game_map->raw : std::vector<std::vector<Tile>>{};
-    cache.towers.clear();
-    for (const Tower& t : data.towers) cache.towers.push_back({t.x, t.y, t.level, tower_kind_index(t.type)});
+    remember_shown(cache, selected);
+    draw_background(cache.background.get(), assets, layout, cache);
     ++cache.background_draws;
+    return true;
 }
 
 std::string wave_label(int64_t level, int64_t wave) {
@@ -189,12 +234,11 @@ void copy_background(SDL_Surface* background, SDL_Surface* surface) {
 }  // namespace
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
-    const size_t selected = tower_kind_index(tower_type);
-    if (!background_current(cache, surface, selected)) redraw_background(surface, assets, layout, cache, selected);
-    if (cache.background) {
+    if (update_background(surface, assets, layout, cache)) {
         copy_background(cache.background.get(), surface);
     } else {
-        draw_background(surface, assets, layout, selected);  // no memory for the copy: draw it in place
+        cache.selected = tower_kind_index(tower_type);
+        draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place
     }
     draw_hud(surface, cache.hud);
 }

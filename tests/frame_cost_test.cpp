@@ -118,22 +118,34 @@ struct Change {
     const char* name;
     std::function<void()> apply;
     uint64_t new_surfaces;  // texts rendered in the frame after the change
-    int background_draws;   // 1 when the change shows in the board, the towers or the selector
+    int background_draws;   // whole redraws of the background
+    int part_draws;         // redraws of the changed cells only
 };
 
 // Each change alone, then the frame after it again: whatever was redrawn is redrawn once only.
-// A redrawn background renders the wave button's text, hence its one surface.
 const Change changes[] = {
-    {"money", [] { data.money += 1; }, 1, 0},
-    {"wave", [] { data.wave += 1; }, 1, 0},
-    {"level", [] { data.level += 1; }, 1, 0},
-    {"core and score", [] { data.core -= 1; data.score += 100; }, 2, 0},
-    {"tower placed", [] { data.towers.emplace_back(Pos{11, 1}, "red"); }, 1, 1},
-    {"tower upgraded", [] { data.towers[0].upgrade(); }, 2, 1},  // the upgrade costs money
-    {"tower kind selected", [] { tower_type = "green"; }, 1, 1},
-    {"another map", [] { ASSERT_TRUE(parse_map(2)); }, 1, 1},
-    {"one cell of the map changed", [] { game_map->raw[2][1] = Tile::water; }, 1, 1},
-    {"no map", [] { game_map.reset(); }, 1, 1},
+    {"money", [] { data.money += 1; }, 1, 0, 0},
+    {"wave", [] { data.wave += 1; }, 1, 0, 0},
+    {"level", [] { data.level += 1; }, 1, 0, 0},
+    {"core and score", [] { data.core -= 1; data.score += 100; }, 2, 0, 0},
+    {"tower placed", [] { data.towers.emplace_back(Pos{11, 1}, "red"); }, 0, 0, 1},
+    {"tower upgraded", [] { data.towers[0].upgrade(); }, 1, 0, 1},  // the upgrade costs money
+    {"two towers placed at once", [] {
+         data.towers.emplace_back(Pos{11, 2}, "green");
+         data.towers.emplace_back(Pos{12, 2}, "blue");
+     }, 0, 0, 1},
+    {"tower kind selected", [] { tower_type = "green"; }, 0, 0, 1},
+    {"tower moved by a loaded record", [] { data.towers[1].x = 4; }, 0, 0, 1},
+    {"tower off the board, over the selector", [] { data.towers.emplace_back(Pos{22, 11}, "white"); }, 0, 0, 1},
+    {"tower gone with a loaded record", [] { data.towers.pop_back(); }, 0, 0, 1},
+    {"another map", [] { ASSERT_TRUE(parse_map(2)); }, 0, 1, 0},
+    {"one cell of the map changed", [] { game_map->raw[2][1] = Tile::water; }, 0, 1, 0},
+    {"towers on every cell", [] {
+         for (int64_t y = 1; y < 20; ++y) {
+             for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_types[(x + y) % 4]);
+         }
+     }, 0, 1, 0},
+    {"no map", [] { game_map.reset(); }, 0, 1, 0},
 };
 
 TEST_F(FrameCostTest, AChangeRedrawsOnlyWhatShowsItAndOnlyOnce) {
@@ -142,13 +154,14 @@ TEST_F(FrameCostTest, AChangeRedrawsOnlyWhatShowsItAndOnlyOnce) {
         SCOPED_TRACE(change.name);
         const uint64_t made = surfaces_made();
         const int draws = play.cache.background_draws;
+        const int parts = play.cache.part_draws;
         change.apply();
-        draw_frame(surface, play.assets, play.layout, play.cache);
-        EXPECT_EQ(surfaces_made() - made, change.new_surfaces);
-        EXPECT_EQ(play.cache.background_draws - draws, change.background_draws);
-        draw_frame(surface, play.assets, play.layout, play.cache);
-        EXPECT_EQ(surfaces_made() - made, change.new_surfaces);
-        EXPECT_EQ(play.cache.background_draws - draws, change.background_draws);
+        for (int frame = 0; frame < 2; ++frame) {
+            draw_frame(surface, play.assets, play.layout, play.cache);
+            EXPECT_EQ(surfaces_made() - made, change.new_surfaces);
+            EXPECT_EQ(play.cache.background_draws - draws, change.background_draws);
+            EXPECT_EQ(play.cache.part_draws - parts, change.part_draws);
+        }
     }
 }
 
