@@ -37,11 +37,7 @@ case_fail() {
 # the first entry, and LINE, the distance between entries.
 start_in_menu() {
     start_game "$CASE"
-    wait_window 60
-    local deadline=$((SECONDS + 30))
-    TOP0=none
-    while [ "$TOP0" = none ] && [ $SECONDS -lt $deadline ]; do TOP0=$(arrow_top); sleep 0.2; done
-    [ "$TOP0" != none ] || die "[$CASE_NAME] no menu arrow"
+    wait_menu 60 || die "[$CASE_NAME] no menu"
 }
 
 # Moves the arrow to entry i (0 = "new") and presses Return there.

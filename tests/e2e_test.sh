@@ -25,7 +25,8 @@ start_xvfb
 CASE=$E2E_TMP/play
 make_layout "$CASE" "$EXE" "$ROOT/assets"
 start_game "$CASE"
-wait_window 60
+wait_menu 60 || die "the menu did not show"
+top0=$TOP0
 
 # ---- the window ----
 caption=$(xdotool getwindowname "$WIN")
@@ -34,11 +35,8 @@ geometry=$(xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: *//p')
 [ "$geometry" = "1000x800" ] || fail "window size is $geometry, expected 1000x800"
 
 # ---- the menu arrow: Down moves it one entry lower, Up brings it back ----
-deadline=$((SECONDS + 30))
-top0=none
-while [ "$top0" = none ] && [ $SECONDS -lt $deadline ]; do top0=$(arrow_top); sleep 0.2; done
 # The first entry's top is at 400 - L; the arrow's glyph sits a little below it.
-if [ "$top0" = none ] || [ "$top0" -lt 20 ] || [ "$top0" -gt 70 ]; then
+if [ "$top0" -lt 20 ] || [ "$top0" -gt 70 ]; then
     die "menu arrow not beside the first entry: top $top0 (relative to y 330)"
 fi
 press Down

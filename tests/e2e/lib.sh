@@ -8,6 +8,12 @@ E2E_XVFB_PID=""
 E2E_TMP=""
 E2E_FAILED=0
 
+# Every X tool call is bounded: import, for one, falls back to asking for a mouse click when its
+# window has gone, which would otherwise hang the test until CTest kills it.
+xdotool() { timeout 20 xdotool "$@"; }
+import() { timeout 30 import "$@"; }
+convert() { timeout 30 convert "$@"; }
+
 fail() {
     echo "FAIL: $*" >&2
     E2E_FAILED=1
@@ -117,13 +123,17 @@ stop_game() {
     GAME_PID=""
 }
 
-# Waits for the game's window (its caption is matched exactly); sets WIN.
+# Waits for the game's window (its caption is matched exactly); sets WIN. SDL may replace its
+# first window by another one right after showing it, so a window counts once it has stayed.
 wait_window() {
-    local timeout=${1:-60} deadline=$((SECONDS + ${1:-60}))
+    local timeout=${1:-60} deadline=$((SECONDS + ${1:-60})) seen=""
     WIN=""
     while [ $SECONDS -lt $deadline ]; do
-        WIN=$(xdotool search --onlyvisible --name '^vorrel 28$' 2>/dev/null | head -n 1)
-        [ -n "$WIN" ] && return 0
+        WIN=$(xdotool search --onlyvisible --name '^vorrel 28$' 2>/dev/null | tail -n 1)
+        if [ -n "$WIN" ] && [ "$WIN" = "$seen" ] && xdotool getwindowgeometry "$WIN" >/dev/null 2>&1; then
+            return 0
+        fi
+        seen=$WIN
         if [ -e "$GAME_DIR/rc" ]; then
             die "the game ended with status $(cat "$GAME_DIR/rc") before showing its window; stderr: $(cat "$GAME_DIR/stderr")"
         fi
@@ -214,6 +224,23 @@ arrow_top() {
     else
         echo none
     fi
+}
+
+# Waits for the window and the menu on it; sets WIN and TOP0, the arrow's top at the entry
+# it stands on.
+wait_menu() {
+    local deadline=$((SECONDS + ${1:-60}))
+    wait_window "${1:-60}"
+    TOP0=none
+    while [ $SECONDS -lt $deadline ]; do
+        TOP0=$(arrow_top)
+        [ "$TOP0" != none ] && return 0
+        game_alive || return 1
+        xdotool getwindowgeometry "$WIN" >/dev/null 2>&1 || wait_window 10
+        sleep 0.2
+    done
+    fail "no menu arrow within ${1:-60}s"
+    return 1
 }
 
 # Waits for the arrow to stand at a given top; prints nothing.
