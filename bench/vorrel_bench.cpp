@@ -257,32 +257,47 @@ Record heaviest_record() {
     return data;
 }
 
-std::string temp_save_path() {
-    char folder[] = "/tmp/vorrel-bench-XXXXXX";
-    if (!mkdtemp(folder)) return "vorrel-bench-save.pckl";
-    return std::string(folder) + "/saved_data.pckl";
-}
+// A save file in a folder of its own under /tmp, removed with the folder by the destructor.
+class TempSave {
+public:
+    TempSave() {
+        char folder[] = "/tmp/vorrel-bench-XXXXXX";
+        if (mkdtemp(folder)) folder_ = folder;
+        path = folder_.empty() ? "" : folder_ + "/saved_data.pckl";
+    }
+    ~TempSave() {
+        if (folder_.empty()) return;
+        std::remove(path.c_str());
+        rmdir(folder_.c_str());
+    }
+    TempSave(const TempSave&) = delete;
+    TempSave& operator=(const TempSave&) = delete;
+    std::string path;
+
+private:
+    std::string folder_;
+};
 
 void BM_save_record(benchmark::State& state) {
     const Record record = heaviest_record();
-    const std::string path = temp_save_path();
+    const TempSave save;
+    if (save.path.empty()) return state.SkipWithError("cannot make a temporary folder");
     std::string error;
     for (auto _ : state) {
-        if (!write_file_atomic(path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+        if (!write_file_atomic(save.path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
     }
-    std::remove(path.c_str());
 }
 
 void BM_load_record(benchmark::State& state) {
     const Record record = heaviest_record();
-    const std::string path = temp_save_path();
+    const TempSave save;
+    if (save.path.empty()) return state.SkipWithError("cannot make a temporary folder");
     std::string error;
-    if (!write_file_atomic(path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+    if (!write_file_atomic(save.path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
     for (auto _ : state) {
-        const auto bytes = read_whole_file(path, &error);
+        const auto bytes = read_whole_file(save.path, &error);
         if (!bytes || !decode_record(*bytes, &error)) return state.SkipWithError(error.c_str());
     }
-    std::remove(path.c_str());
 }
 
 BENCHMARK(BM_bare_frame)->Unit(benchmark::kMicrosecond);

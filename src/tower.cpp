@@ -46,7 +46,7 @@ void Tower::find_enemy(const std::vector<std::shared_ptr<Enemy>>& list) {
     // Keeping a target needs d < range; acquiring one accepts d == range but never d == 0.
     if (current_enemy && !current_enemy->dead() && distance(*current_enemy) < range) return;
     // The last enemy of the list in range wins. Searching from the back finds it first and copies
-    // one shared pointer, not one per enemy in range: with a tower on every cell that matters.
+    // one shared pointer, not one per enemy in range (each copy is an atomic count update).
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Enemy& enemy = **it;
         if (enemy.dead()) continue;
