@@ -58,7 +58,10 @@ start_xvfb() {
             if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
                 break  # lost the race for this display to someone else
             fi
-            if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+            # The server that answers must be ours: another test may have started one on the
+            # same display a moment earlier. The lock file holds the owner's process id.
+            if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$E2E_XVFB_PID" ] &&
+                DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
                 export DISPLAY=":$n"
                 note "Xvfb on $DISPLAY"
                 return 0
