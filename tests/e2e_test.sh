@@ -51,18 +51,22 @@ press Up
 wait_arrow "$top0" 20 "Up after Down" || die "arrow did not return to the first entry"
 
 # ---- credits: the first three lines, the 5 s pause that swallows keys, then a key back ----
-shot "$E2E_TMP/menu.png"
-menu_hash=$(region_hash 1000x800+0+0)
+menu_ink=$(ink_box 1000x800+0+0)
+[ "${menu_ink%%x*}" -lt 400 ] 2>/dev/null || fail "menu ink box $menu_ink, expected under 400 px wide"
 press Down Down Down
 wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\"" || die "cannot reach \"credits\""
 arrow_menu_hash=$(region_hash 1000x800+0+0)
 start=$SECONDS
 press Return
-credits_hash=$(wait_region_change 1000x800+0+0 "$arrow_menu_hash" 30 "Return on \"credits\"") ||
+wait_region_change 1000x800+0+0 "$arrow_menu_hash" 30 "Return on \"credits\"" >/dev/null ||
     die "the credits screen did not show"
-# The entries are gone: nothing is left where "continue" was drawn.
+credits_hash=$(settled_hash 1000x800+0+0)
+# The credits' lines are far wider than any menu entry ("Artwork by ..." spans over 400 px;
+# the menu's ink, arrow included, under 200).
 shot "$E2E_TMP/credits.png"
-cmp -s "$E2E_TMP/credits.png" "$E2E_TMP/menu.png" && fail "credits screen equals the menu"
+credits_ink=$(ink_box 1000x800+0+0)
+[ "${credits_ink%%x*}" -ge 400 ] 2>/dev/null ||
+    fail "credits screen shows no wide line of text: ink box $credits_ink (the menu's was $menu_ink)"
 # A key during the pause is dropped; it must not end the credits early. Only tried while the
 # pause surely lasts, or a slow machine would press it after the pause.
 early_key=0
@@ -70,9 +74,10 @@ if [ $((SECONDS - start)) -le 2 ]; then
     press space
     early_key=1
 fi
-final_hash=$(wait_region_change 1000x800+0+0 "$credits_hash" 30 "the credits' last line") ||
+wait_region_change 1000x800+0+0 "$credits_hash" 30 "the credits' last line" >/dev/null ||
     die "the credits never showed their last line"
 elapsed=$((SECONDS - start))
+final_hash=$(settled_hash 1000x800+0+0)
 [ $elapsed -ge 4 ] || fail "credits' last line came ${elapsed}s after Return, expected the 5 s pause"
 note "credits' last line after ${elapsed}s"
 if [ $early_key = 1 ]; then

@@ -191,6 +191,20 @@ wait_region_change() {
     return 1
 }
 
+# The region's hash once two grabs in a row agree, so that a frame caught half-drawn is not
+# taken for the screen.
+settled_hash() {
+    local region=$1 deadline=$((SECONDS + 10)) last now
+    last=$(region_hash "$region")
+    while [ $SECONDS -lt $deadline ]; do
+        sleep 0.1
+        now=$(region_hash "$region")
+        [ "$now" = "$last" ] && break
+        last=$now
+    done
+    echo "$last"
+}
+
 # Waits until one pixel has the given colour.
 wait_pixel() {
     local x=$1 y=$2 want=$3 timeout=$4 what=$5 deadline=$((SECONDS + $4)) got=""
@@ -211,6 +225,12 @@ game_alive() {
         return 1
     fi
     return 0
+}
+
+# The bounding box "WxH+X+Y" of the bright (text) pixels in a region of the window.
+ink_box() {
+    import -window "$WIN" -crop "$1" +repage png:- 2>/dev/null |
+        convert png:- -colorspace gray -threshold 50% -format '%@' info: 2>/dev/null
 }
 
 # The menu's ">" arrow: the bounding box of the bright pixels in the strip left of the entries
