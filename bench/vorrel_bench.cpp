@@ -200,17 +200,19 @@ void BM_heaviest_frame_click(benchmark::State& state) {
     }
 }
 
-// The heaviest frame right after a new map (once per level): the whole background is drawn.
-void BM_heaviest_frame_new_map(benchmark::State& state) {
+// The first frame of a new level with a tower on every cell: the whole background is drawn
+// again. A new map only comes after a wave closed, so no enemy is left and nothing fires; the
+// HUD shows the new wave and level.
+void BM_new_map_frame(benchmark::State& state) {
     Play play;
     Scene scene;
     if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    active_enemies = EnemyList{};
     Tile& corner = game_map->raw[0][0];
     const Tile entrance = corner;
     for (auto _ : state) {
-        scene.restore(true);
-        data.money += 1;
-        data.core -= 1;
+        wave_active = false;
+        data.wave += 1;
         corner = corner == entrance ? Tile::wall : entrance;  // a map that differs from the last
         play_pass(window_surface, play);
     }
@@ -305,7 +307,7 @@ BENCHMARK(BM_main_menu_pass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_early_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heaviest_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heaviest_frame_click)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_heaviest_frame_new_map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_new_map_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heaviest_rules)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_enter_play)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_create_map)->Unit(benchmark::kMicrosecond);
@@ -347,7 +349,7 @@ struct Target {
 
 const char* const summary_order[] = {"BM_bare_frame", "BM_main_menu_pass", "BM_early_frame",
                                      "BM_heaviest_frame", "BM_heaviest_frame_click",
-                                     "BM_heaviest_frame_new_map", "BM_heaviest_rules", "BM_enter_play",
+                                     "BM_new_map_frame", "BM_heaviest_rules", "BM_enter_play",
                                      "BM_create_map", "BM_parse_map", "BM_save_record", "BM_load_record"};
 
 // Ratios are given for real time and for CPU time. On a machine shared with other work, real

@@ -110,6 +110,13 @@ void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& l
 
 TowerMark mark_of(const Tower& t) { return {t.x, t.y, t.level, tower_kind_index(t.type)}; }
 
+// Whether the mark still shows the tower: one comparison of the kind's name, not a search.
+bool shows(const TowerMark& mark, const Tower& t) {
+    const bool same_kind = mark.kind < tower_kind_count ? t.type == tower_types[mark.kind]
+                                                        : tower_kind_index(t.type) == mark.kind;
+    return mark.x == t.x && mark.y == t.y && mark.level == t.level && same_kind;
+}
+
 // Where the tower's sprite was or is drawn; empty when it has none.
 SDL_Rect tower_rect(const SpriteTable& sprites, const TowerMark& mark) {
     if (mark.level < 1 || mark.level > max_tower_level || mark.kind >= tower_kind_count) return {0, 0, 0, 0};
@@ -139,10 +146,9 @@ bool changed_parts(const FrameCache& cache, const SDL_Surface* surface, const As
     for (size_t i = 0; i < count && parts.size() <= most_parts; ++i) {
         const bool was = i < cache.towers.size();
         const bool is = i < towers.size();
-        const TowerMark now = is ? mark_of(towers[i]) : TowerMark{};
-        if (was && is && cache.towers[i] == now) continue;
+        if (was && is && shows(cache.towers[i], towers[i])) continue;
         if (was) parts.push_back(tower_rect(assets.tower.sprites, cache.towers[i]));
-        if (is) parts.push_back(tower_rect(assets.tower.sprites, now));
+        if (is) parts.push_back(tower_rect(assets.tower.sprites, mark_of(towers[i])));
     }
     return parts.size() <= most_parts;
 }
