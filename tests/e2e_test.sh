@@ -14,12 +14,14 @@ ROOT=$(cd "$ROOT" && pwd)
 require_tools
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorrel-e2e.XXXXXX") || die "cannot make a temporary folder"
 cleanup() {
+    stop_watchdog
     stop_game
     stop_xvfb
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+start_watchdog "${E2E_WATCHDOG_SECONDS:-270}"  # CTest allows 300 s
 start_xvfb
 
 CASE=$E2E_TMP/play

@@ -75,6 +75,23 @@ start_xvfb() {
     die "could not start Xvfb on any display from :91 to :140"
 }
 
+# Ends the script with a failure before CTest's own timeout would kill it outright, so that
+# the EXIT trap still stops the game and Xvfb and removes the temporary folder.
+start_watchdog() {
+    local seconds=$1 script=$$
+    (
+        sleep "$seconds"
+        echo "FAIL: still running after ${seconds}s; giving up" >&2
+        kill -TERM "$script"
+    ) >&2 &
+    E2E_WATCHDOG_PID=$!
+}
+
+stop_watchdog() {
+    [ -n "${E2E_WATCHDOG_PID:-}" ] && kill "$E2E_WATCHDOG_PID" 2>/dev/null
+    E2E_WATCHDOG_PID=""
+}
+
 stop_xvfb() {
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
