@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "colors.h"
 #include "config.h"
 #include "game.h"
 #include "platform/clock.h"

@@ -43,8 +43,8 @@ void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList&
         queue.erase(queue.begin());
         active_enemies.push_back(std::make_shared<Enemy>(entrance, kind));
     }
-    // Waves hold one to five kinds, mostly in runs: the image is looked up again only when the
-    // kind differs from the enemy before, not hashed by name for every enemy of every frame.
+    // A wave holds one to five kinds: the image is looked up again only when an enemy's kind
+    // differs from the one before, not hashed by name for every enemy of every frame.
     const std::string* kind = nullptr;
     SDL_Surface* image = nullptr;
     for (const auto& enemy : active_enemies) {
@@ -54,6 +54,7 @@ void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList&
             image = found == enemy_imgs.end() ? nullptr : found->second;
             kind = &enemy->type;
         }
-        if (image) blit_at(surface, image, static_cast<int>(enemy->x_converted()), static_cast<int>(enemy->y_converted()));
+        if (!image) continue;
+        blit_at(surface, image, static_cast<int>(enemy->x_converted()), static_cast<int>(enemy->y_converted()));
     }
 }
