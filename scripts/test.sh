@@ -2,7 +2,8 @@
 # One command from a fresh Debian 12 machine to the whole test suite:
 #   1. g++ build, warnings as errors, every test (unit, dummy-driver runs, end-to-end under Xvfb);
 #   2. the unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. clang++ build, warnings as errors, with the fuzzers, each run for a short fixed time.
+#   3. clang++ build of everything (game, tests, tools, benchmark), warnings as errors, with the
+#      fuzzers, each run for a short fixed time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing
@@ -20,10 +21,10 @@ cmake --build "$ASAN_BUILD" -j"$JOBS"
   ctest --output-on-failure -j"$JOBS" -E '_test_sh$|^e2e')
 
 if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
-  echo "== clang++ build and fuzzers"
+  echo "== clang++ build of everything, and the fuzzers"
   FUZZ_BUILD=$ROOT/build-fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=OFF -DVORREL_BENCH=OFF
+    -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=ON -DVORREL_BENCH=ON
   cmake --build "$FUZZ_BUILD" -j"$JOBS"
   bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
 fi

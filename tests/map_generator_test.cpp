@@ -16,7 +16,8 @@ namespace {
 
 // Indices into the generator's two direction lists; note the lists differ in order.
 constexpr int64_t corridor_down = 0, corridor_up = 1, corridor_right = 2, corridor_left = 3;
-constexpr int64_t walker_down = 0, walker_up = 1, walker_left = 2, walker_right = 3;
+// walker_down is listed for the order only: no scripted walk happens to need it.
+[[maybe_unused]] constexpr int64_t walker_down = 0, walker_up = 1, walker_left = 2, walker_right = 3;
 
 // The draws of one create_map, written in the order the generator takes them.
 struct Script {
