@@ -20,7 +20,7 @@ cleanup() {
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
+trap 'echo "FAIL: stopped (interrupted, or still running when the watchdog ran out)" >&2; exit 1' INT TERM
 start_watchdog "${E2E_WATCHDOG_SECONDS:-270}"  # CTest allows 300 s
 start_xvfb
 

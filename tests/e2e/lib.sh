@@ -79,11 +79,14 @@ start_xvfb() {
 # the EXIT trap still stops the game and Xvfb and removes the temporary folder.
 start_watchdog() {
     local seconds=$1 script=$$
+    # Holds none of the script's output pipes (CTest waits for those to close), and takes its
+    # sleep along when stopped.
     (
-        sleep "$seconds"
-        echo "FAIL: still running after ${seconds}s; giving up" >&2
-        kill -TERM "$script"
-    ) >&2 &
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep "$seconds" &
+        nap=$!
+        wait "$nap" && kill -TERM "$script"
+    ) </dev/null >/dev/null 2>&1 &
     E2E_WATCHDOG_PID=$!
 }
 
