@@ -122,13 +122,14 @@ make_layout() {
 # GAME_PID is the game's own process id.
 start_game() {
     local dir=$1
-    rm -f "$dir/rc" "$dir/pid"
+    rm -f "$dir/rc" "$dir/rc.part" "$dir/pid"
     (
         cd "$dir/game" || exit 1
-        ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
+        # On the X server whatever the caller's environment says (the unit tests use dummy).
+        SDL_VIDEODRIVER=x11 ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
         echo $! >"$dir/pid"
         wait $!
-        echo $? >"$dir/rc"
+        echo $? >"$dir/rc.part" && mv "$dir/rc.part" "$dir/rc"  # whole once it exists
     ) &
     local deadline=$((SECONDS + 10))
     while [ ! -s "$dir/pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
@@ -258,8 +259,7 @@ ink_box() {
 # relative to y = 330, or "none".
 arrow_top() {
     local box
-    box=$(import -window "$WIN" -crop 40x300+380+330 +repage png:- 2>/dev/null |
-        convert png:- -colorspace gray -threshold 50% -format '%@' info: 2>/dev/null)
+    box=$(ink_box 40x300+380+330)
     # A window not drawn yet gives an empty box ("0x0+..."); the glyph is a few pixels each way.
     if [[ $box =~ ^([0-9]+)x([0-9]+)\+[0-9]+\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 4 ] &&
         [ "${BASH_REMATCH[2]}" -ge 4 ] && [ "${BASH_REMATCH[2]}" -le 40 ]; then
