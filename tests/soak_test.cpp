@@ -2,8 +2,9 @@
 // onto the board, upgrades them and starts waves, and every few thousand frames the game is
 // left, saved and continued as after a restart. Invariants are checked after every frame.
 //
-// The default length suits CI under the sanitizers; VORREL_SOAK_FRAMES sets a longer run and
-// VORREL_SOAK_SEED another seed (both read here only, never by the game).
+// The default length crosses several level changes and still suits CI under the sanitizers;
+// VORREL_SOAK_FRAMES sets a longer run and VORREL_SOAK_SEED another seed (both read here only,
+// never by the game).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int default_frames = 12000;
+constexpr int default_frames = 100000;
 constexpr int frames_between_saves = 2500;
 constexpr uint64_t default_seed = 28;
 // Every game starts with this much money, so that the run is about many levels and not about
@@ -395,6 +396,9 @@ TEST(Soak, LongEndlessGameKeepsItsInvariantsThroughSavesAndContinues) {
         EXPECT_GT(soak.saves(), 0) << "no save point was reached";
     }
     EXPECT_GT(soak.towers_built(), 0u) << "the player never built";
+    if (frames >= default_frames) {
+        EXPECT_GE(soak.highest_level(), 3) << "a full-length run should cross several level changes";
+    }
     std::printf("soak: %d frames, seed %llu, highest level %lld, %zu towers built, %lld upgrades, %d saves, "
                 "%d games lost\n",
                 soak.frames(), static_cast<unsigned long long>(seed), static_cast<long long>(soak.highest_level()),
