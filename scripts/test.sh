@@ -17,8 +17,15 @@ echo "== sanitizer build and tests"
 ASAN_BUILD=$ROOT/build-sanitize
 cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DVORREL_SANITIZE=ON -DVORREL_WERROR=ON -DVORREL_BENCH=OFF
 cmake --build "$ASAN_BUILD" -j"$JOBS"
-(cd "$ASAN_BUILD" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$JOBS" -E '_test_sh$|^e2e')
+# Leak checks cover our code; fontconfig's lifetime cache is suppressed. The real executable under
+# X11 (the shell tests) also loads X and D-Bus libraries whose leaks are not ours, so those runs
+# check everything but leaks.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+(cd "$ASAN_BUILD" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
+  ctest --output-on-failure -j"$JOBS" -LE shell)
+(cd "$ASAN_BUILD" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  ctest --output-on-failure -j"$JOBS" -L shell -E '^e2e')
 
 if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
   echo "== clang++ build of everything, and the fuzzers"
