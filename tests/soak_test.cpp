@@ -43,33 +43,6 @@ int64_t env_number(const char* name, int64_t fallback) {
     return (*end == '\0' && v > 0) ? v : fallback;
 }
 
-// The game's chance from a seeded engine, so that a failing run can be repeated exactly.
-class SeededRandom : public RandomSource {
-public:
-    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
-
-    int64_t randint(int64_t a, int64_t b) override { return std::uniform_int_distribution<int64_t>(a, b)(engine_); }
-    int64_t randrange(int64_t a, int64_t b) override { return randint(a, b - 1); }
-    size_t choice_index(size_t n) override { return std::uniform_int_distribution<size_t>(0, n - 1)(engine_); }
-    std::vector<size_t> choices_index(size_t n, size_t k) override {
-        std::vector<size_t> out(k);
-        for (auto& i : out) i = choice_index(n);
-        return out;
-    }
-    size_t weighted_index(const std::vector<double>& weights) override {
-        return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
-    }
-    std::vector<size_t> shuffled_order(size_t n) override {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::shuffle(order.begin(), order.end(), engine_);
-        return order;
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
-
 // First difference between two records, field by field, with which towers share a target;
 // empty when they are the same.
 std::string record_difference(const Record& a, const Record& b) {

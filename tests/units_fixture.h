@@ -75,32 +75,6 @@ inline int count_shot_pixels(SDL_Surface* s) {
     return n;
 }
 
-// Reproducible draws for runs too long to script by hand.
-class SeededRandom : public RandomSource {
-public:
-    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
-    int64_t randint(int64_t a, int64_t b) override { return std::uniform_int_distribution<int64_t>(a, b)(engine_); }
-    int64_t randrange(int64_t a, int64_t b) override { return randint(a, b - 1); }
-    size_t choice_index(size_t n) override { return std::uniform_int_distribution<size_t>(0, n - 1)(engine_); }
-    std::vector<size_t> choices_index(size_t n, size_t k) override {
-        std::vector<size_t> out(k);
-        for (auto& i : out) i = choice_index(n);
-        return out;
-    }
-    size_t weighted_index(const std::vector<double>& weights) override {
-        return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
-    }
-    std::vector<size_t> shuffled_order(size_t n) override {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::shuffle(order.begin(), order.end(), engine_);
-        return order;
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
-
 // The wave steps of one pass of the gameplay loop, in its order: spawn gate and firing, the
 // wave close (without building the next queue, so a test can see what was left), movement.
 // Returns true when the wave closed in this pass.

@@ -29,31 +29,6 @@
 
 namespace {
 
-class SeededRandom : public RandomSource {
-public:
-    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
-    int64_t randint(int64_t a, int64_t b) override { return std::uniform_int_distribution<int64_t>(a, b)(engine_); }
-    int64_t randrange(int64_t a, int64_t b) override { return randint(a, b - 1); }
-    size_t choice_index(size_t n) override { return std::uniform_int_distribution<size_t>(0, n - 1)(engine_); }
-    std::vector<size_t> choices_index(size_t n, size_t k) override {
-        std::vector<size_t> out(k);
-        for (auto& i : out) i = choice_index(n);
-        return out;
-    }
-    size_t weighted_index(const std::vector<double>& weights) override {
-        return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
-    }
-    std::vector<size_t> shuffled_order(size_t n) override {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::shuffle(order.begin(), order.end(), engine_);
-        return order;
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
-
 constexpr const char* strategy_kind = "red";
 // A wave that runs this long has enemies that never arrive anywhere; the run stops there.
 constexpr int64_t frame_limit = 2'000'000;

@@ -6,40 +6,33 @@
 #include <stdexcept>
 #include <string>
 
+int64_t SeededRandom::randint(int64_t a, int64_t b) { return std::uniform_int_distribution<int64_t>(a, b)(engine_); }
+
+int64_t SeededRandom::randrange(int64_t a, int64_t b) { return randint(a, b - 1); }
+
+size_t SeededRandom::choice_index(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(engine_); }
+
+std::vector<size_t> SeededRandom::choices_index(size_t n, size_t k) {
+    std::vector<size_t> out(k);
+    for (auto& i : out) i = choice_index(n);
+    return out;
+}
+
+size_t SeededRandom::weighted_index(const std::vector<double>& weights) {
+    return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
+}
+
+std::vector<size_t> SeededRandom::shuffled_order(size_t n) {
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::shuffle(order.begin(), order.end(), engine_);
+    return order;
+}
+
 namespace {
 
-class SystemRandom : public RandomSource {
-public:
-    SystemRandom() : engine_(std::random_device{}()) {}
-
-    int64_t randint(int64_t a, int64_t b) override {
-        return std::uniform_int_distribution<int64_t>(a, b)(engine_);
-    }
-    int64_t randrange(int64_t a, int64_t b) override { return randint(a, b - 1); }
-    size_t choice_index(size_t n) override {
-        return std::uniform_int_distribution<size_t>(0, n - 1)(engine_);
-    }
-    std::vector<size_t> choices_index(size_t n, size_t k) override {
-        std::vector<size_t> out(k);
-        for (auto& i : out) i = choice_index(n);
-        return out;
-    }
-    size_t weighted_index(const std::vector<double>& weights) override {
-        return std::discrete_distribution<size_t>(weights.begin(), weights.end())(engine_);
-    }
-    std::vector<size_t> shuffled_order(size_t n) override {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::shuffle(order.begin(), order.end(), engine_);
-        return order;
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
-
-SystemRandom& system_source() {
-    static SystemRandom source;
+SeededRandom& system_source() {
+    static SeededRandom source(std::random_device{}());
     return source;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,23 @@ void shuffle(std::vector<T>& items) {
     for (size_t i : rng().shuffled_order(items.size())) out.push_back(items[i]);
     items = std::move(out);
 }
+
+// The real draws, from an engine with a known seed: the game seeds it from the system, tools and
+// long tests with a fixed number so that a run can be repeated exactly.
+class SeededRandom : public RandomSource {
+public:
+    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
+
+    int64_t randint(int64_t a, int64_t b) override;
+    int64_t randrange(int64_t a, int64_t b) override;
+    size_t choice_index(size_t n) override;
+    std::vector<size_t> choices_index(size_t n, size_t k) override;
+    size_t weighted_index(const std::vector<double>& weights) override;
+    std::vector<size_t> shuffled_order(size_t n) override;
+
+private:
+    std::mt19937_64 engine_;
+};
 
 // Hands out prepared values in order, one per draw (k per choices_index, n per shuffled_order,
 // giving the new order). Throws std::logic_error when a value does not fit the draw or runs out.
