@@ -13,19 +13,7 @@ EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 ROOT=$(cd "$ROOT" && pwd)
 . "$ROOT/tests/e2e/lib.sh"
 
-[ -x "$EXE" ] || die "no game executable at $EXE"
-require_tools
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorrel-bad-input.XXXXXX") || die "cannot make a temporary folder"
-cleanup() {
-    stop_watchdog
-    stop_game
-    stop_xvfb
-    if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
-}
-trap cleanup EXIT
-trap 'echo "FAIL: stopped (interrupted, or still running when the watchdog ran out)" >&2; exit 1' INT TERM
-start_watchdog "${E2E_WATCHDOG_SECONDS:-270}"  # CTest allows 300 s
-start_xvfb
+begin_session bad-input
 
 SUMMARY=()
 CASE_FAILED=0

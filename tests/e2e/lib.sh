@@ -47,6 +47,25 @@ require_tools() {
 }
 
 # Starts a private Xvfb on the first free display from 91 on and exports DISPLAY.
+# What every driven script needs first: the game and the tools, a temporary folder (KEEP=1 keeps
+# it), clean-up at exit, a watchdog that ends the script before CTest kills it, a private Xvfb.
+begin_session() {  # name of the temporary folder
+    [ -x "$EXE" ] || die "no game executable at $EXE"
+    require_tools
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorrel-$1.XXXXXX") || die "cannot make a temporary folder"
+    trap end_session EXIT
+    trap 'echo "FAIL: stopped (interrupted, or still running when the watchdog ran out)" >&2; exit 1' INT TERM
+    start_watchdog "${E2E_WATCHDOG_SECONDS:-270}"  # CTest allows 300 s
+    start_xvfb
+}
+
+end_session() {
+    stop_watchdog
+    stop_game
+    stop_xvfb
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
+}
+
 start_xvfb() {
     local n
     for n in $(seq 91 140); do
