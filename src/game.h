@@ -111,6 +111,10 @@ std::string map_path(int64_t level);
 
 void new_wave(const KindList& enemy_types);
 void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList& queue);
+// A map replaced under a running wave (endless play entered again, "continue" into another
+// level) can leave enemies where no arrow leads to the exit; they would stand for ever and the
+// wave could never close. Takes them off the board, at no cost and for no reward.
+void send_off_stranded_enemies();
 
 // ---- game_towers.cpp: placement and firing ----
 

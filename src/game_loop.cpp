@@ -52,7 +52,10 @@ bool enter_play(SDL_Surface* surface, Play& play) {
     if (!load_assets(surface, play.assets)) return false;
     play.layout = compute_layout(play.assets);
     new_wave(play.assets.enemy_types);
-    return campaign_finished() || new_map();
+    if (campaign_finished()) return true;
+    if (!new_map()) return false;
+    send_off_stranded_enemies();
+    return true;
 }
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {

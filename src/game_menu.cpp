@@ -5,10 +5,13 @@
 #include "config.h"
 #include "game.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/font.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 std::vector<SDL_Event> take_events() {
+    guard_event_queue();
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -16,6 +19,7 @@ std::vector<SDL_Event> take_events() {
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;
         batch.push_back(event);
     }
+    event_queue_taken();
     return batch;
 }
 
@@ -74,6 +78,9 @@ void credits(SDL_Surface* surface) {
 
     blit_at(surface, lines[3].get(), mid_left(lines[3]->w, width / 2), top[3]);
     show_frame(surface);
-    discard_events();  // keys and close requests made during the pause are lost
+    discard_events();  // keys and close clicks made during the pause are lost
+    // A termination signal is not a click the player can repeat: a shutdown would kill the
+    // process next, so it saves and ends here.
+    if (termination_requested()) quit_game(surface);
     wait_for_key(surface);
 }

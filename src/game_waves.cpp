@@ -58,3 +58,14 @@ void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList&
         blit_at(surface, image, static_cast<int>(enemy->x_converted()), static_cast<int>(enemy->y_converted()));
     }
 }
+
+void send_off_stranded_enemies() {
+    if (!game_map) return;
+    for (const auto& enemy : active_enemies) {
+        if (enemy->dead() || leads_to_exit(*game_map, enemy->pos())) continue;
+        // It leaves as one does at the exit, counter back to 0 so that the next may enter, but
+        // costs no core; nobody shot it, so it brings no score or money either.
+        enemy->health = 0;
+        enemy->last_action = 0;
+    }
+}

@@ -252,3 +252,17 @@ Pos step_from(const Map& map, Pos p) {
     const Pos next = intended_step(map, p);
     return map.has_cell(next.x, next.y) ? next : p;
 }
+
+bool leads_to_exit(const Map& map, Pos p) {
+    size_t cells = 0;
+    for (const auto& row : map.raw) cells += row.size();
+    // A walk that has not arrived after one step per cell has come round to a cell it left.
+    for (size_t k = 0; k <= cells; ++k) {
+        if (!map.has_cell(p.x, p.y)) return false;
+        if (map.at(p) == Tile::exit) return true;
+        const Pos next = step_from(map, p);
+        if (next == p) return false;
+        p = next;
+    }
+    return false;
+}

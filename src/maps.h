@@ -44,3 +44,7 @@ std::string check_playable(const Map& map);
 // The cell an enemy standing at p moves to, by the tile under it; p itself when it does not move.
 // Never leaves the grid: a move that would is refused and the enemy stays.
 Pos step_from(const Map& map, Pos p);
+
+// True when an enemy standing at p reaches the exit by the movement rules: false when its walk
+// stops on a tile that is not an arrow, or runs in a circle.
+bool leads_to_exit(const Map& map, Pos p);

@@ -1,6 +1,7 @@
 // The credits screen on a real window surface: its four lines, its pause, and what ends it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "config.h"
 #include "game.h"
 #include "platform/font.h"
+#include "platform/process.h"
 #include "shell_checks.h"
 #include "test_support.h"
 
@@ -149,27 +151,43 @@ TEST_F(CreditsTest, OnlyAKeyPressAfterThePauseReturns) {
     }
 }
 
-// A close request during the pause is lost with the keys: the screen then returns on a key
-// instead of ending the process (status 42 marks the normal return here).
-TEST(CreditsCloseTest, CloseRequestDuringThePauseIsDiscarded) {
+// A close click during the pause is lost with the keys: the screen then returns on a key
+// instead of ending the process (status 42 marks the normal return here). A termination signal
+// in the pause is not lost: it saves and ends the process (status 0) once the pause is over.
+struct PauseQuitCase {
+    const char* name;
+    void (*in_pause)();
+    int status;
+};
+
+TEST(CreditsCloseTest, ACloseClickInThePauseIsLostATerminationSignalIsNot) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
+    static const PauseQuitCase cases[] = {
+        {"close click", [] { push_quit(); }, 42},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, 0},
+        {"SIGINT", [] { std::raise(SIGINT); }, 0},
+    };
+    for (const PauseQuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
             {
-                SandboxFolder sandbox;
-                reset_state();
-                SDL_Surface* surface = test_surface();
-                clear_events();
-                ScriptedClock clock;
-                clock.on_pause = [](uint32_t) { push_quit(); };
-                clock.on_idle = [](int idle) {
-                    if (idle == 1) push_key(SDLK_a);
-                };
-                credits(surface);
-            }
-            std::exit(42);
-        },
-        ::testing::ExitedWithCode(42), "");
+                {
+                    SandboxFolder sandbox;
+                    reset_state();
+                    SDL_Surface* surface = test_surface();
+                    watch_termination_signals();  // as the game does once SDL is up
+                    clear_events();
+                    ScriptedClock clock;
+                    clock.on_pause = [&](uint32_t) { c.in_pause(); };
+                    clock.on_idle = [](int idle) {
+                        if (idle == 1) push_key(SDLK_a);
+                    };
+                    credits(surface);
+                }
+                std::exit(42);
+            },
+            ::testing::ExitedWithCode(c.status), "");
+    }
 }
 
 }  // namespace

@@ -143,6 +143,35 @@ elif [ -s "$CASE/stderr" ]; then
     sed 's/^/    /' "$CASE/stderr"
 fi
 
+# ---- a termination signal (shutdown, Ctrl-C) during the credits' pause saves and ends ----
+# The pause drops the keys and close clicks made during it; a signal must not be lost with them.
+CASE=$E2E_TMP/term
+make_layout "$CASE" "$EXE" "$ROOT/assets"
+start_game "$CASE"
+wait_menu 60 || die "the menu did not show (signal run)"
+top0=$TOP0
+press Down Down Down
+wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\" (signal run)" || die "cannot reach \"credits\""
+menu_hash=$(region_hash 1000x800+0+0)
+press Return
+three_lines=$(wait_region_change 1000x800+0+0 "$menu_hash" 30 "Return on \"credits\" (signal run)") ||
+    die "the credits screen did not show (signal run)"
+kill -TERM "$GAME_PID"
+# Only a signal sent while the last line is still missing tests the pause.
+[ "$(region_hash 1000x800+0+0)" = "$three_lines" ] || note "the signal may have come after the pause"
+deadline=$((SECONDS + 60))
+while [ ! -e "$CASE/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+if [ ! -e "$CASE/rc" ]; then
+    fail "the game did not end after SIGTERM during the credits' pause"
+    stop_game
+else
+    GAME_PID=""
+    [ "$(cat "$CASE/rc")" = 0 ] || fail "exit status after SIGTERM in the credits is $(cat "$CASE/rc"), expected 0"
+    [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] ||
+        fail "no save written after SIGTERM during the credits' pause"
+fi
+check_no_sanitizer_report "$CASE/stderr"
+
 if [ $E2E_FAILED -ne 0 ]; then
     echo "e2e: FAILED (KEEP=1 keeps the screenshots and the game's output)" >&2
     exit 1

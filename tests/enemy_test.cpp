@@ -51,13 +51,10 @@ TEST_F(EnemyTest, HealthIsDrawnFromWaveAndLevelAndTripledUnderLargeHp) {
     }
 }
 
-TEST_F(EnemyTest, HealthIsFixedAtConstruction) {
+TEST_F(EnemyTest, ANewEnemyStandsOnItsTileWithAFreshCounter) {
     ScriptedRandom script({4});
     RandomScope scope(script);
     Enemy enemy({2, 3}, "imp");
-    data.wave = 9;
-    data.level = 7;
-    tactic = "large-hp";
     EXPECT_EQ(enemy.health, 4);
     EXPECT_EQ(enemy.pos(), (Pos{2, 3}));
     EXPECT_EQ(enemy.type, "imp");

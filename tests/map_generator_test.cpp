@@ -1,7 +1,10 @@
 // The random map generator: scripted draws for the edge cases, many free runs for its promises.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
+#include <random>
 #include <set>
 
 #include "config.h"
@@ -16,8 +19,7 @@ namespace {
 
 // Indices into the generator's two direction lists; note the lists differ in order.
 constexpr int64_t corridor_down = 0, corridor_up = 1, corridor_right = 2, corridor_left = 3;
-// walker_down is listed for the order only: no scripted walk happens to need it.
-[[maybe_unused]] constexpr int64_t walker_down = 0, walker_up = 1, walker_left = 2, walker_right = 3;
+constexpr int64_t walker_down = 0, walker_up = 1, walker_left = 2, walker_right = 3;
 
 // The draws of one create_map, written in the order the generator takes them.
 struct Script {
@@ -209,6 +211,47 @@ TEST(CreateMap, WaterWalkerStaysInsideJumpsOnTenAndMovesOnEleven) {
     EXPECT_EQ(water_set(map), expected);
 }
 
+struct WalkerCase {
+    const char* name;
+    Pos start;
+    std::vector<int64_t> moves;  // one step each, drawn 11 (no jump)
+    std::vector<Pos> water;      // the cells the walk turns to water, in order
+};
+
+// Each entry of the walker's list moves it its own way, and it keeps to rows and columns 1 to
+// 18: a step onto the border leaves it where it stood.
+TEST(CreateMap, WaterWalkerStepsByItsListAndKeepsOffTheBorderRows) {
+    const std::vector<WalkerCase> cases = {
+        {"down", {5, 10}, {walker_down}, {{5, 10}, {5, 11}}},
+        {"up", {5, 10}, {walker_up}, {{5, 10}, {5, 9}}},
+        {"left", {5, 10}, {walker_left}, {{5, 10}, {4, 10}}},
+        {"right", {5, 10}, {walker_right}, {{5, 10}, {6, 10}}},
+        {"up at row 1 stays, then down", {5, 1}, {walker_up, walker_down}, {{5, 1}, {5, 2}}},
+        {"down at row 18 stays, then up", {5, 18}, {walker_down, walker_up}, {{5, 18}, {5, 17}}},
+    };
+    // The other cells come by jumps, in rows 3 to 6 where no case walks.
+    std::vector<Pos> fillers;
+    for (int64_t y = 3; y <= 6; ++y)
+        for (int64_t x = 1; x <= 18; ++x) fillers.push_back({x, y});
+    for (const WalkerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        Script script;
+        script.entrance(5, 0, false).corridors(20, corridor_up);  // no path: the inside is floor
+        script.walker(c.start);
+        for (int64_t dir : c.moves) script.move(11, dir);
+        const size_t rest = 40 - c.water.size();
+        for (size_t i = 0; i < rest; ++i) script.jump(1, fillers[i]);
+        script.jump(1, fillers[0]);  // the pass of the 40th cell still draws
+        const Map& map = generate(script);
+
+        std::set<std::pair<int64_t, int64_t>> expected;
+        for (const Pos& p : c.water) expected.insert({p.x, p.y});
+        for (size_t i = 0; i < rest; ++i) expected.insert({fillers[i].x, fillers[i].y});
+        EXPECT_EQ(water_set(map), expected);
+    }
+}
+
 // The 68 border cells the entrance may take: places 1 to 17 along each side.
 std::set<std::pair<int64_t, int64_t>> allowed_entrances() {
     std::set<std::pair<int64_t, int64_t>> cells;
@@ -223,8 +266,20 @@ std::set<std::pair<int64_t, int64_t>> allowed_entrances() {
 
 bool on_border(Pos p) { return p.x == 0 || p.y == 0 || p.x == 19 || p.y == 19; }
 
+// A seed of the real draws; VORREL_GENERATOR_SEED repeats a run that failed.
+uint64_t generator_seed() {
+    if (const char* given = std::getenv("VORREL_GENERATOR_SEED")) return std::strtoull(given, nullptr, 10);
+    return std::random_device{}();
+}
+
 TEST(CreateMap, EveryFreeRunGivesAPlayableMap) {
     reset_state();
+    const uint64_t seed = generator_seed();
+    std::printf("generator seed %llu (VORREL_GENERATOR_SEED=%llu repeats this run)\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    SCOPED_TRACE("VORREL_GENERATOR_SEED=" + std::to_string(seed));
+    SeededRandom source(seed);
+    RandomScope scope(source);
     const auto allowed = allowed_entrances();
     ASSERT_EQ(allowed.size(), 68u);
     std::set<std::pair<int64_t, int64_t>> seen;

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,41 @@ void settle_working_directory() {
         std::fprintf(stderr, "vorrel 28: cannot change to %s: %s\n", dir.c_str(), std::strerror(errno));
     }
 }
+
+namespace {
+
+volatile sig_atomic_t termination_mark = 0;
+struct sigaction before_term {};
+struct sigaction before_int {};
+
+// Signal-safe: sets the mark, then lets SDL's own handler queue its quit event. SDL puts its
+// handler back in place after each signal; by then the mark is set for good.
+void mark_termination(int sig) {
+    termination_mark = 1;
+    const struct sigaction& before = sig == SIGINT ? before_int : before_term;
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(sig);
+    }
+}
+
+void watch(int sig, struct sigaction& before) {
+    if (sigaction(sig, nullptr, &before) != 0) return;
+    // Without SDL's handler the signal ends the process as it always did: nothing to mark.
+    if (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN || before.sa_handler == mark_termination) return;
+    struct sigaction action {};
+    action.sa_handler = mark_termination;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void watch_termination_signals() {
+    watch(SIGTERM, before_term);
+    watch(SIGINT, before_int);
+}
+
+bool termination_requested() { return termination_mark != 0; }
 
 void end_process(int status) {
     std::fflush(stdout);

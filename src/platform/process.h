@@ -9,3 +9,10 @@ void settle_working_directory();
 std::string packaged_resource_dir(const std::string& executable_dir);
 
 [[noreturn]] void end_process(int status);
+
+// SIGTERM and SIGINT (a shutdown, Ctrl-C) reach the game as SDL's quit event, just like a click on
+// the window's close button; a screen that drops its events (the credits' pause) cannot tell them
+// apart. Once SDL has installed its handlers, this adds a mark of our own in front of them.
+void watch_termination_signals();
+// True once a termination signal has come in since the watch began; it stays true.
+bool termination_requested();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config.h"
+#include "platform/process.h"
 
 namespace {
 SDL_Window* window = nullptr;
@@ -15,6 +16,7 @@ bool open_game_window() {
         std::fprintf(stderr, "vorrel 28: cannot start SDL video: %s\n", SDL_GetError());
         return false;
     }
+    watch_termination_signals();
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "vorrel 28: cannot start SDL_ttf: %s\n", TTF_GetError());
         return false;

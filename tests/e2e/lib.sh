@@ -46,7 +46,6 @@ require_tools() {
     fi
 }
 
-# Starts a private Xvfb on the first free display from 91 on and exports DISPLAY.
 # What every driven script needs first: the game and the tools, a temporary folder (KEEP=1 keeps
 # it), clean-up at exit, a watchdog that ends the script before CTest kills it, a private Xvfb.
 begin_session() {  # name of the temporary folder
@@ -66,32 +65,31 @@ end_session() {
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
 }
 
+# Starts a private Xvfb and exports DISPLAY. The server picks a free display itself and writes
+# its number to the -displayfd file once it takes clients, so nobody has to guess when it is
+# ready; -noreset keeps it from resetting when its last client leaves, the moment a game just
+# starting would otherwise find no server.
 start_xvfb() {
-    local n
-    for n in $(seq 91 140); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb-$n.log" 2>&1 &
+    local attempt ready="$E2E_TMP/xvfb-display" n=""
+    for attempt in 1 2 3; do
+        : >"$ready"
+        Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+            3>"$ready" >"$E2E_TMP/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
-        local deadline=$((SECONDS + 20))
-        while [ $SECONDS -lt $deadline ]; do
-            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-                break  # lost the race for this display to someone else
-            fi
-            # The server that answers must be ours: another test may have started one on the
-            # same display a moment earlier. The lock file holds the owner's process id.
-            if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$E2E_XVFB_PID" ] &&
-                DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+        local deadline=$((SECONDS + 30))
+        while [ $SECONDS -lt $deadline ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; do
+            n=$(tr -dc 0-9 <"$ready")
+            # The number is written whole with its newline; wait for the newline.
+            if [ -n "$n" ] && [ "$(tail -c 1 "$ready" | od -An -c | tr -d ' ')" = '\n' ]; then
                 export DISPLAY=":$n"
                 note "Xvfb on $DISPLAY"
                 return 0
             fi
-            sleep 0.2
+            sleep 0.1
         done
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-        E2E_XVFB_PID=""
+        stop_xvfb
     done
-    die "could not start Xvfb on any display from :91 to :140"
+    die "could not start Xvfb: $(tail -n 3 "$E2E_TMP/xvfb.log" 2>/dev/null)"
 }
 
 # Ends the script with a failure before CTest's own timeout would kill it outright, so that

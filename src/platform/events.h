@@ -1,0 +1,16 @@
+// SDL's event queue under a flood of pointer events.
+#pragma once
+
+// SDL's queue holds at most 65,535 events and drops whatever comes while it is full: after a
+// burst of clicks, the Escape or the close request behind them would be lost. Pointer events
+// (motion, buttons, wheel) beyond this many waiting are dropped as they arrive instead, so the
+// queue never fills and a key or a close request always finds room. No hand comes near it
+// between two frames, so ordinary input is never touched.
+constexpr int pointer_event_bound = 1024;
+
+// Installs the guard once; harmless to call again.
+void guard_event_queue();
+// A screen has taken its batch: the guard counts again what still waits.
+void event_queue_taken();
+// Pointer events dropped since the start, for tests and diagnostics.
+long dropped_pointer_events();
