@@ -11,7 +11,6 @@
 #include "platform/window.h"
 
 std::vector<SDL_Event> take_events() {
-    guard_event_queue();
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

@@ -1,6 +1,7 @@
 // The asset set-up: tower tints and their keys, tile keys, the enemy folder and the ways
 // load_assets refuses a broken asset tree. Every case builds its own small images in a
 // temporary folder, so the results do not depend on the shipped artwork.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,8 +267,29 @@ TEST_F(AssetsTest, SelectorSquaresAreSolidUnkeyedTiles) {
             EXPECT_EQ(rgb(read_pixel(square, x, y)), rgb(expected[kind])) << tower_types[kind];
         }
     }
+}
+
+// Every pixel of a text over the black of the frame, as the frame would show it.
+std::vector<std::string> shown_over_black(SDL_Surface* text) {
+    SurfacePtr canvas = make_solid(text->w, text->h, colors::black, test_surface()->format->format);
+    blit_at(canvas.get(), text, 0, 0);
+    std::vector<std::string> pixels;
+    for (int y = 0; y < text->h; ++y)
+        for (int x = 0; x < text->w; ++x) pixels.push_back(rgb(read_pixel(canvas.get(), x, y)));
+    return pixels;
+}
+
+// The label above the selector reads "Tower type" in the palette's white, in the game's font.
+TEST_F(AssetsTest, TheSelectorLabelIsTowerTypeInWhite) {
+    AssetTree tree;
+    Assets assets;
+    ASSERT_TRUE(load_in(tree, assets).ok);
     ASSERT_NE(assets.type_label, nullptr);
-    EXPECT_GT(assets.type_label->w, 0);
+    SurfacePtr expected(TTF_RenderUTF8_Blended(game_font(), "Tower type", SDL_Color{240, 240, 240, 255}));
+    ASSERT_TRUE(expected) << TTF_GetError();
+    ASSERT_EQ(assets.type_label->w, expected->w);
+    ASSERT_EQ(assets.type_label->h, expected->h);
+    EXPECT_EQ(shown_over_black(assets.type_label), shown_over_black(expected.get()));
 }
 
 // ---- tiles ----

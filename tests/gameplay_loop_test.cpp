@@ -2,15 +2,21 @@
 // does not wait: the end test, the event batch and Escape, and the pacing through the clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "colors.h"
 #include "config.h"
 #include "game.h"
+#include "platform/events.h"
+#include "platform/random.h"
 #include "platform/font.h"
 #include "shell_checks.h"
 #include "test_support.h"
+#include "units_fixture.h"
 
 namespace {
 
@@ -187,6 +193,230 @@ TEST_F(GameplayLoopTest, EachFrameTicksTheClockOnceAfterItsEvents) {
         EXPECT_TRUE(hud_at_tick[k]) << "the first HUD box is missing";
     }
     EXPECT_EQ(tower_type, "red") << "five clicks from white";
+}
+
+// ---- the wave close in the real pass ----
+
+struct ExitCase {
+    const char* name;
+    bool one_waiting;           // one more enemy in the spawn queue
+    bool open_after_second;     // the wave still runs after the second pass
+    size_t enemies_after_second;
+};
+
+// A pass judges the wave close after spawning and firing and before the movement: the newest
+// enemy dying at the exit in one pass's movement counts in the next pass, after that pass's
+// spawn gate has let the next one in (its counter reads 0 once it has stepped).
+TEST_F(GameplayLoopTest, AnEnemyDyingAtTheExitCountsInTheNextPassAfterTheSpawnGate) {
+    const ExitCase cases[] = {
+        {"nobody behind it", false, false, 0},
+        {"one more waiting", true, true, 2},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        mode = "campaign";
+        Play play;
+        ASSERT_TRUE(enter_play(surface, play));
+        game_map = units::make_map({"E>X", "..."});
+        const std::string kind = play.assets.enemy_types.at(0);
+        wave_active = true;
+        active_enemies = {std::make_shared<Enemy>(Pos{1, 0}, kind, 30, 5)};  // steps in this pass
+        enemies = c.one_waiting ? KindList{kind} : KindList{};
+        const int64_t wave = data.wave;
+
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_TRUE(active_enemies.at(0)->dead()) << "the enemy did not reach the exit";
+        EXPECT_EQ(data.core, 29);
+        EXPECT_TRUE(wave_active) << "closed in the pass of the step onto the exit";
+        EXPECT_EQ(data.wave, wave);
+
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(wave_active, c.open_after_second);
+        EXPECT_EQ(active_enemies.size(), c.enemies_after_second);
+        EXPECT_EQ(data.wave, c.open_after_second ? wave : wave + 1);
+    }
+}
+
+// ---- leaving a wave and coming back ----
+
+void click_wave_button() { push_click(500, 790 - line_height() / 2); }
+
+bool holds_kind(const KindList& queue, const std::string& kind) {
+    for (const std::string& k : queue) {
+        if (k == kind) return true;
+    }
+    return false;
+}
+
+// Escape keeps the wave; the next entry goes on with the same enemy objects, where they stood,
+// and a spawn queue built anew.
+TEST_F(GameplayLoopTest, EscapeMidWaveThenEnteringAgainGoesOnWithTheSameEnemiesAndAFreshQueue) {
+    mode = "campaign";
+    clock.on_tick = [](int tick) {
+        if (tick == 1) click_wave_button();
+        if (tick == 100) push_key(SDLK_ESCAPE);
+    };
+    gameplay(surface);
+    ASSERT_TRUE(wave_active);
+    const EnemyList before = active_enemies;
+    ASSERT_GE(before.size(), 3u);
+    std::vector<Pos> stood;
+    for (const auto& e : before) stood.push_back(e->pos());
+    const std::string left_over = "left over";
+    enemies = KindList(5, left_over);
+
+    bool same_objects = false;
+    bool fresh_queue = false;
+    bool moved_on = false;
+    clock.ticks = 0;
+    clock.on_tick = [&](int tick) {
+        if (tick == 1) {
+            same_objects = active_enemies.size() >= before.size() &&
+                           std::equal(before.begin(), before.end(), active_enemies.begin());
+            fresh_queue = !enemies.empty() && !holds_kind(enemies, left_over);
+            for (const auto& e : active_enemies) fresh_queue = fresh_queue && e->type != left_over;
+        }
+        if (tick == 40) {
+            for (size_t i = 0; i < before.size(); ++i) moved_on = moved_on || before[i]->pos() != stood[i];
+            push_key(SDLK_ESCAPE);
+        }
+    };
+    gameplay(surface);
+    EXPECT_TRUE(same_objects) << "the enemies of the wave were replaced";
+    EXPECT_TRUE(fresh_queue) << "the old spawn queue is still in use";
+    EXPECT_TRUE(moved_on) << "the enemies stand still after the new entry";
+    EXPECT_TRUE(wave_active);
+}
+
+// What one run of the loop until the wave closes saw of its enemies.
+struct WaveEnd {
+    bool closed = false;
+    int stranded = 0;  // enemies taken off the new map at entry
+    int at_exit = 0;   // enemies that ended on the exit
+};
+
+// Runs the loop entered by `enter` until the running wave closes (or far too long), and sees
+// where each of its enemies ended.
+template <class Enter>
+WaveEnd play_until_the_wave_closes(ScriptedClock& clock, Enter enter) {
+    WaveEnd end;
+    const int64_t wave = data.wave;
+    std::vector<std::shared_ptr<Enemy>> seen;
+    std::set<const Enemy*> known;
+    const EnemyList living_before = [] {
+        EnemyList alive;
+        for (const auto& e : active_enemies)
+            if (!e->dead()) alive.push_back(e);
+        return alive;
+    }();
+    clock.ticks = 0;
+    clock.on_tick = [&](int tick) {
+        if (tick == 1) {
+            for (const auto& e : living_before) end.stranded += e->dead() && (!game_map->exit || e->pos() != *game_map->exit);
+        }
+        for (const auto& e : active_enemies)
+            if (known.insert(e.get()).second) seen.push_back(e);
+        if (data.wave != wave) {
+            end.closed = true;
+            push_key(SDLK_ESCAPE);
+        }
+        if (tick > 20000) push_key(SDLK_ESCAPE);
+    };
+    enter();
+    for (const auto& e : seen) end.at_exit += e->dead() && game_map->exit && e->pos() == *game_map->exit;
+    return end;
+}
+
+struct NewMapCase {
+    const char* name;
+    uint64_t seed;
+};
+
+// A map replaced under a running wave (endless play entered again makes a new map; "continue"
+// into another level loads its map) strands the enemies whose tile leads nowhere. They leave:
+// the wave closes, and nobody gains score or money or loses core for them; only enemies that
+// really walk out through the exit cost core.
+TEST_F(GameplayLoopTest, AWaveCarriedOntoANewMapStillCloses) {
+    const NewMapCase cases[] = {{"seed 1", 1}, {"seed 7", 7}, {"seed 40", 40}};
+    const std::string routes[] = {"endless again", "continue into level 2"};
+    for (const std::string& route : routes) {
+        for (const NewMapCase& c : cases) {
+            SCOPED_TRACE(route + ", " + c.name);
+            reset_state();
+            clear_events();
+            SeededRandom source(c.seed);
+            RandomScope scope(source);
+            mode = route == "endless again" ? "endless" : "campaign";
+            clock.ticks = 0;
+            clock.on_tick = [](int tick) {
+                if (tick == 1) click_wave_button();
+                if (tick == 150) push_key(SDLK_ESCAPE);
+            };
+            gameplay(surface);
+            ASSERT_TRUE(wave_active);
+            ASSERT_FALSE(active_enemies.empty());
+
+            Record loaded;
+            loaded.level = 2;
+            loaded.score = 1234;
+            loaded.money = 77;
+            if (route != "endless again") {
+                std::filesystem::create_directories("../data");
+                std::string error;
+                ASSERT_TRUE(save_record(loaded, &error)) << error;
+            }
+            const int64_t score = route == "endless again" ? data.score : loaded.score;
+            const int64_t money = route == "endless again" ? data.money : loaded.money;
+            const int64_t core = route == "endless again" ? data.core : loaded.core;
+            const WaveEnd end = play_until_the_wave_closes(clock, [&] {
+                if (route == "endless again") {
+                    endless(surface);
+                } else {
+                    continue_game(surface);
+                }
+            });
+            EXPECT_TRUE(end.closed) << "the wave never closed";
+            EXPECT_GT(end.stranded, 0) << "no enemy was stranded: the case shows nothing";
+            EXPECT_EQ(data.score, score);
+            EXPECT_EQ(data.money, money);
+            EXPECT_EQ(data.core, core - end.at_exit);
+            clear_events();
+        }
+    }
+}
+
+struct FloodCase {
+    const char* name;
+    int clicks;           // on the selector, all queued before the first pass
+    const char* tower_type;  // after the clicks that were handled
+    long dropped;
+};
+
+// A flood of clicks must not push the Escape behind it out of SDL's queue (65,535 events at
+// most): clicks beyond the bound are dropped as they come, the Escape is handled in the first
+// pass. Below the bound every click is handled, as always.
+TEST_F(GameplayLoopTest, EscapeBehindAFloodOfClicksIsHandledInTheFirstPass) {
+    const FloodCase cases[] = {
+        {"one click short of the bound", pointer_event_bound - 1, "green", 0},
+        {"seventy thousand clicks", 70000, "white", 70000 - pointer_event_bound},
+    };
+    for (const FloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        clock.ticks = 0;
+        const long dropped_before = dropped_pointer_events();
+        const SDL_Point p = selector();
+        for (int i = 0; i < c.clicks; ++i) push_click(p.x, p.y);
+        push_key(SDLK_ESCAPE);
+        gameplay(surface);
+        EXPECT_EQ(clock.ticks, 0) << "the Escape was not in the first batch";
+        EXPECT_EQ(tower_type, c.tower_type);
+        EXPECT_EQ(dropped_pointer_events() - dropped_before, c.dropped);
+        clear_events();
+    }
 }
 
 }  // namespace

@@ -406,4 +406,52 @@ TEST_F(GateTest, DeadEnemiesStayInTheListUndrawnUntilTheWaveCloses) {
     EXPECT_TRUE(active_enemies.empty());
 }
 
+struct StrandCase {
+    const char* name;
+    Pos at;
+    bool stays;  // keeps its health and counter; otherwise it leaves with both at 0
+};
+
+// A new map under a running wave: an enemy whose walk from its tile reaches the exit stays as
+// it was; one on floor, wall or water, or on arrows that run in a circle, leaves the board with
+// its counter at 0 (so that the next one may enter), and the record is not touched.
+TEST_F(WavesTest, EnemiesStrandedOnANewMapLeaveTheBoardForNothing) {
+    const Map next_map = make_map({
+        "E>>v.",
+        "#w.vw",
+        "...X.",
+        ".>v..",
+        ".^<..",
+    });
+    const StrandCase cases[] = {
+        {"on the entrance", {0, 0}, true},
+        {"on an arrow of the walk", {3, 1}, true},
+        {"on the exit", {3, 2}, true},
+        {"on floor", {2, 1}, false},
+        {"on a wall", {0, 1}, false},
+        {"on water", {1, 1}, false},
+        {"on arrows running in a circle", {1, 3}, false},
+        {"off the grid", {7, 9}, false},
+    };
+    for (const StrandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        game_map = next_map;
+        wave_active = true;
+        const auto dead_one = std::make_shared<Enemy>(Pos{2, 1}, "imp", 12, 0);
+        const auto enemy = std::make_shared<Enemy>(c.at, "imp", 17, 9);
+        active_enemies = {dead_one, enemy};
+        const Record before = data;
+        send_off_stranded_enemies();
+        EXPECT_EQ(enemy->health, c.stays ? 9 : 0);
+        EXPECT_EQ(enemy->last_action, c.stays ? 17 : 0);
+        EXPECT_EQ(enemy->pos(), c.at);
+        EXPECT_EQ(dead_one->last_action, 12) << "a dead enemy was touched";
+        EXPECT_EQ(active_enemies.size(), 2u);
+        EXPECT_EQ(data.score, before.score);
+        EXPECT_EQ(data.money, before.money);
+        EXPECT_EQ(data.core, before.core);
+    }
+}
+
 }  // namespace

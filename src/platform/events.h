@@ -8,7 +8,8 @@
 // between two frames, so ordinary input is never touched.
 constexpr int pointer_event_bound = 1024;
 
-// Installs the guard once; harmless to call again.
+// Installs the guard once, right after SDL starts: SDL drops every pending event when a filter
+// is set. Harmless to call again.
 void guard_event_queue();
 // A screen has taken its batch: the guard counts again what still waits.
 void event_queue_taken();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config.h"
+#include "platform/events.h"
 #include "platform/process.h"
 
 namespace {
@@ -17,6 +18,7 @@ bool open_game_window() {
         return false;
     }
     watch_termination_signals();
+    guard_event_queue();
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "vorrel 28: cannot start SDL_ttf: %s\n", TTF_GetError());
         return false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/events.h"
 #include "platform/window.h"
 
 SDL_Surface* test_surface() {
@@ -16,6 +17,7 @@ SDL_Surface* test_surface() {
         if (TTF_Init() != 0) throw std::runtime_error(TTF_GetError());
         SDL_Window* w = SDL_CreateWindow("vorrel 28", 0, 0, 1000, 800, 0);
         if (!w) throw std::runtime_error(SDL_GetError());
+        guard_event_queue();  // as the game does: before any event is queued
         return w;
     }();
     set_game_window(window);
