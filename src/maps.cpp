@@ -1,281 +1,268 @@
-#include "platform/window.h"
+#include "maps.h"
 
-#include <SDL_ttf.h>
-
-#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include "config.h"
-#include "damage.h"
-#include "draw.h"
-#include "platform/scale.h"
 
 namespace {
 
-// The frame, what the window last got of it, and where it went.
-struct Presenter {
-    SDL_Window* window = nullptr;
-    SurfacePtr frame;
-    SurfacePtr shown;   // the frame as last presented, for scaled windows (1:1 compares with the window)
-    SurfacePtr scaled;  // the frame at the window's scale, in the frame's format
-    std::unique_ptr<DamageGrid> changed;
-    SmoothScaler scaler;
-    SDL_Surface* last_target = nullptr;
-    int last_w = 0, last_h = 0;
-    bool stale = true;  // the window needs the whole picture
-    long sent = 0;
-    std::vector<SDL_Rect> rects;
-};
+constexpr std::array<const char*, tile_kind_count> tile_names = {
+    "wall", "floor", "water", "upath", "dpath", "lpath", "rpath", "entrance", "exit"};
 
-Presenter present;
+// The board's size rules: 20 rows, none wider than the board, and every cell a click can reach.
+constexpr size_t map_rows = 20;
+constexpr size_t max_row_cells = 20;
+constexpr size_t min_clickable_cells = 19;
 
-// Size changes, uncovering and fullscreen come as window events; they are seen as SDL queues
-// them, so a screen that drops its events (the credits do) still gets the window redrawn.
-int watch_window(void*, SDL_Event* event) {
-    if (event->type != SDL_WINDOWEVENT) return 1;
-    switch (event->window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: present.stale = true; break;
-        default: break;
+// Bytes that are not UTF-8 come out as U+DC80..U+DCFF, code points that no valid text yields,
+// so the reader can still say where they are.
+constexpr char32_t first_bad_byte = 0xDC00;
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the bytes there are not UTF-8
+// (overlong forms, surrogates and values past U+10FFFF included).
+size_t decode_utf8(const std::string& text, size_t i, char32_t* out) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        *out = lead;
+        return 1;
     }
-    return 1;
+    size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    char32_t value = lead & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
+        if (!is_continuation(byte(k))) return 0;
+        value = (value << 6) | (byte(k) & 0x3F);
+    }
+    *out = value;
+    return len;
 }
 
-// Under X11 SDL would present the window surface through an OpenGL texture when GL is there;
-// with software GL (virtual machines, desktops without GPU drivers, Xvfb) that costs far more
-// than the whole frame (docs/performance.md). The shared-memory path costs little everywhere.
-// An SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
-void choose_presentation() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+bool ends_line(char32_t c) {
+    switch (c) {
+        case U'\n': case U'\r': case U'\v': case U'\f':
+        case 0x1C: case 0x1D: case 0x1E:
+        case 0x85: case 0x2028: case 0x2029:
+            return true;
+        default:
+            return false;
+    }
 }
 
-// A 1:1 present is a plain copy into the window; anything else goes through the scaler.
-bool direct(const SDL_Surface* target, const SDL_Rect& place) {
-    const SDL_Surface* frame = present.frame.get();
-    return place.w == frame->w && place.h == frame->h && target->format->format == frame->format->format;
+std::optional<Tile> tile_of_char(char32_t c) {
+    switch (c) {
+        case U'#': return Tile::wall;
+        case U'.': return Tile::floor;
+        case U'w': return Tile::water;
+        case U'^': return Tile::upath;
+        case U'v': return Tile::dpath;
+        case U'<': return Tile::lpath;
+        case U'>': return Tile::rpath;
+        default: return std::nullopt;
+    }
 }
 
-bool rows_differ(SDL_Surface* a, SDL_Surface* b, const SDL_Rect& r) {
-    const size_t bytes = static_cast<size_t>(r.w) * 4;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const auto* pa = static_cast<const Uint8*>(a->pixels) + y * a->pitch + r.x * 4;
-        const auto* pb = static_cast<const Uint8*>(b->pixels) + y * b->pitch + r.x * 4;
-        if (std::memcmp(pa, pb, bytes) != 0) return true;
+// The border rule: only the first condition that holds for the cell is looked at.
+Tile apply_border_rule(Tile kind, size_t r, size_t n, size_t c, size_t m) {
+    auto pick = [kind](Tile inward, Tile outward) {
+        if (kind == inward) return Tile::entrance;
+        if (kind == outward) return Tile::exit;
+        return kind;
+    };
+    if (r == 0) return pick(Tile::dpath, Tile::upath);
+    if (r == n - 1) return pick(Tile::upath, Tile::dpath);
+    if (c == 0) return pick(Tile::rpath, Tile::lpath);
+    if (c == m - 1) return pick(Tile::lpath, Tile::rpath);
+    return kind;
+}
+
+std::string describe_char(char32_t c) {
+    char buf[48];
+    if (c >= first_bad_byte + 0x80 && c <= first_bad_byte + 0xFF) {
+        std::snprintf(buf, sizeof buf, "invalid UTF-8 byte 0x%02X", static_cast<unsigned>(c - first_bad_byte));
+    } else if (c >= 0x20 && c < 0x7F) {
+        std::snprintf(buf, sizeof buf, "unknown character '%c'", static_cast<char>(c));
+    } else {
+        std::snprintf(buf, sizeof buf, "unknown character U+%04X", static_cast<unsigned>(c));
+    }
+    return buf;
+}
+
+std::string where(Pos p) {
+    return "line " + std::to_string(p.y + 1) + ", column " + std::to_string(p.x + 1);
+}
+
+// Where an enemy on p would go by the movement rules, inside the grid or not.
+Pos intended_step(const Map& map, Pos p) {
+    switch (map.at(p)) {
+        case Tile::rpath: return {p.x + 1, p.y};
+        case Tile::lpath: return {p.x - 1, p.y};
+        case Tile::dpath: return {p.x, p.y + 1};
+        case Tile::upath: return {p.x, p.y - 1};
+        case Tile::entrance: {
+            const auto last = static_cast<int64_t>(map.raw[static_cast<size_t>(p.y)].size()) - 1;
+            if (p.x == last) return {p.x - 1, p.y};
+            if (p.x == 0) return {p.x + 1, p.y};
+            if (p.y == 0) return {p.x, p.y + 1};
+            return {p.x, p.y - 1};
+        }
+        default: return p;
+    }
+}
+
+char arrow_char(Tile kind) {
+    switch (kind) {
+        case Tile::upath: return '^';
+        case Tile::dpath: return 'v';
+        case Tile::lpath: return '<';
+        default: return '>';
+    }
+}
+
+std::string check_size(const Map& map) {
+    if (map.raw.size() != map_rows) {
+        return "it has " + std::to_string(map.raw.size()) + " lines, not " + std::to_string(map_rows);
+    }
+    for (size_t r = 0; r < map.raw.size(); ++r) {
+        const size_t len = map.raw[r].size();
+        if (len > max_row_cells) {
+            return "line " + std::to_string(r + 1) + " is " + std::to_string(len) +
+                   " characters long, longer than " + std::to_string(max_row_cells);
+        }
+        // Row 0 lies above every cell a click can reach, so only its upper limit matters.
+        if (r > 0 && len < min_clickable_cells) {
+            return "line " + std::to_string(r + 1) + " is " + std::to_string(len) +
+                   " characters long, shorter than " + std::to_string(min_clickable_cells);
+        }
+    }
+    return "";
+}
+
+// Follows an enemy from the entrance until it stops or comes back to a cell it has seen.
+std::string check_walk(const Map& map) {
+    std::array<std::array<bool, max_row_cells>, map_rows> seen{};
+    Pos p = *map.entrance;
+    while (!seen[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)]) {
+        seen[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = true;
+        const Pos next = intended_step(map, p);
+        if (next == p) return "";
+        if (!map.has_cell(next.x, next.y)) {
+            const std::string what =
+                map.at(p) == Tile::entrance ? "the entrance" : std::string("this '") + arrow_char(map.at(p)) + "'";
+            return where(p) + ": an enemy on " + what + " would step off the map";
+        }
+        p = next;
+    }
+    return "";
+}
+
+}  // namespace
+
+const char* tile_name(Tile kind) { return tile_names[static_cast<size_t>(kind)]; }
+
+bool is_path(Tile kind) {
+    return kind == Tile::upath || kind == Tile::dpath || kind == Tile::lpath || kind == Tile::rpath;
+}
+
+bool Map::has_cell(int64_t column, int64_t row) const {
+    if (row < 0 || static_cast<uint64_t>(row) >= raw.size()) return false;
+    return column >= 0 && static_cast<uint64_t>(column) < raw[static_cast<size_t>(row)].size();
+}
+
+std::vector<std::u32string> split_map_lines(const std::string& text) {
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    bool open = false;  // whether characters have come since the last line ending
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        size_t len = decode_utf8(text, i, &c);
+        if (len == 0) {
+            c = first_bad_byte + static_cast<unsigned char>(text[i]);
+            len = 1;
+        }
+        i += len;
+        if (!ends_line(c)) {
+            line.push_back(c);
+            open = true;
+            continue;
+        }
+        if (c == U'\r' && i < text.size() && text[i] == '\n') ++i;  // CR LF is one ending
+        lines.push_back(std::move(line));
+        line.clear();
+        open = false;
+    }
+    if (open) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::optional<Map> read_map_text(const std::string& text, std::string* error) {
+    const std::vector<std::u32string> lines = split_map_lines(text);
+    Map map;
+    const size_t n = lines.size();
+    for (size_t r = 0; r < n; ++r) {
+        const std::u32string& line = lines[r];
+        std::vector<Tile> row;
+        row.reserve(line.size());
+        for (size_t c = 0; c < line.size(); ++c) {
+            const std::optional<Tile> read = tile_of_char(line[c]);
+            if (!read) {
+                if (error) *error = where({static_cast<int64_t>(c), static_cast<int64_t>(r)}) + ": " +
+                                    describe_char(line[c]);
+                return std::nullopt;
+            }
+            const Tile kind = apply_border_rule(*read, r, n, c, line.size());
+            const Pos here{static_cast<int64_t>(c), static_cast<int64_t>(r)};
+            if (kind == Tile::entrance) map.entrance = here;  // the last one in reading order wins
+            if (kind == Tile::exit) map.exit = here;
+            row.push_back(kind);
+        }
+        map.raw.push_back(std::move(row));
+    }
+    return map;
+}
+
+std::string check_playable(const Map& map) {
+    std::string why = check_size(map);
+    if (!why.empty()) return why;
+    if (!map.entrance) return "it has no entrance (an arrow on the border that points in)";
+    if (!map.exit) return "it has no exit (an arrow on the border that points out)";
+    if (!map.has_cell(map.entrance->x, map.entrance->y)) return "its entrance is not on the map";
+    if (!map.has_cell(map.exit->x, map.exit->y)) return "its exit is not on the map";
+    return check_walk(map);
+}
+
+Pos step_from(const Map& map, Pos p) {
+    if (!map.has_cell(p.x, p.y)) return p;
+    const Pos next = intended_step(map, p);
+    return map.has_cell(next.x, next.y) ? next : p;
+}
+
+bool leads_to_exit(const Map& map, Pos p) {
+    size_t cells = 0;
+    for (const auto& row : map.raw) cells += row.size();
+    // A walk that has not arrived after one step per cell has come round to a cell it left.
+    for (size_t k = 0; k <= cells; ++k) {
+        if (!map.has_cell(p.x, p.y)) return false;
+        if (map.at(p) == Tile::exit) return true;
+        const Pos next = step_from(map, p);
+        if (next == p) return false;
+        p = next;
     }
     return false;
-}
-
-void copy_rows(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
-    const size_t bytes = static_cast<size_t>(r.w) * 4;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch + r.x * 4,
-                    static_cast<const Uint8*>(from->pixels) + y * from->pitch + r.x * 4, bytes);
-    }
-}
-
-// The whole picture: bars, then the frame at the window's scale.
-void present_whole(SDL_Surface* target, const SDL_Rect& place) {
-    SDL_Surface* frame = present.frame.get();
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    if (direct(target, place)) {
-        SDL_Rect at = place;
-        SDL_BlitSurface(frame, nullptr, target, &at);
-    } else if (present.scaled) {
-        present.scaler.scale(frame, present.scaled.get(), SDL_Rect{0, 0, place.w, place.h});
-        SDL_Rect at = place;
-        SDL_BlitSurface(present.scaled.get(), nullptr, target, &at);
-    }
-    copy_rows(frame, present.shown.get(), SDL_Rect{0, 0, frame->w, frame->h});
-    SDL_UpdateWindowSurface(present.window);
-    ++present.sent;
-}
-
-// Only the parts of the frame that differ from what the window shows.
-void present_changes(SDL_Surface* target, const SDL_Rect& place) {
-    SDL_Surface* frame = present.frame.get();
-    const bool one_to_one = direct(target, place);
-    present.rects.clear();
-    present.changed->for_each([&](SDL_Rect in_frame) {
-        // At 1:1 the window itself holds what was shown (the frame lands at 0,0).
-        if (one_to_one) {
-            if (!rows_differ(frame, target, in_frame)) return;
-            copy_rows(frame, target, in_frame);
-            present.rects.push_back(in_frame);
-            return;
-        }
-        if (!rows_differ(frame, present.shown.get(), in_frame)) return;
-        copy_rows(frame, present.shown.get(), in_frame);
-        SDL_Rect out = SmoothScaler::reach(in_frame, frame->w, frame->h, place.w, place.h);
-        present.scaler.scale(frame, present.scaled.get(), out);
-        SDL_Rect at{place.x + out.x, place.y + out.y, out.w, out.h};
-        SDL_BlitSurface(present.scaled.get(), &out, target, &at);
-        present.rects.push_back(at);
-    });
-    if (present.rects.empty()) return;
-    SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(), static_cast<int>(present.rects.size()));
-    ++present.sent;
-}
-
-}  // namespace
-
-SDL_Point opening_size(SDL_Rect usable) {
-    if (usable.w <= 0 || usable.h <= 0 || (usable.w >= width && usable.h >= height)) return {width, height};
-    const SDL_Rect fit = frame_place(usable.w, usable.h);
-    return {std::max(fit.w, 1), std::max(fit.h, 1)};
-}
-
-SDL_Rect frame_place(int window_w, int window_h) {
-    if (window_w == width && window_h == height) return {0, 0, width, height};
-    // Whichever side is tighter sets the scale; the other is rounded down so the frame fits.
-    int w = window_w, h = window_h;
-    if (static_cast<long>(window_w) * height > static_cast<long>(window_h) * width) {
-        w = static_cast<int>(static_cast<long>(window_h) * width / height);
-    } else {
-        h = static_cast<int>(static_cast<long>(window_w) * height / width);
-    }
-    return {(window_w - w) / 2, (window_h - h) / 2, w, h};
-}
-
-bool open_game_window() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vorrel 28: cannot start SDL video: %s\n", SDL_GetError());
-        return false;
-    }
-    if (TTF_Init() != 0) {
-        std::fprintf(stderr, "vorrel 28: cannot start SDL_ttf: %s\n", TTF_GetError());
-        return false;
-    }
-    choose_presentation();
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    const SDL_Point size = opening_size(usable);
-    SDL_Window* window = SDL_CreateWindow(window_caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
-                                          size.y, SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        std::fprintf(stderr, "vorrel 28: cannot open the %dx%d window: %s\n", size.x, size.y, SDL_GetError());
-        return false;
-    }
-    set_game_window(window);
-    if (!present.frame) {
-        std::fprintf(stderr, "vorrel 28: cannot make the %dx%d frame: %s\n", width, height, SDL_GetError());
-        return false;
-    }
-    return true;
-}
-
-SDL_Window* game_window() { return present.window; }
-
-SDL_Surface* game_frame() { return present.frame.get(); }
-
-void set_game_window(SDL_Window* w) {
-    if (w == present.window && present.frame) return;
-    present.changed.reset();
-    present.frame.reset();
-    present.shown.reset();
-    present.scaled.reset();
-    present.window = w;
-    present.last_target = nullptr;
-    present.stale = true;
-    if (!w) return;
-    SDL_Surface* target = SDL_GetWindowSurface(w);
-    if (!target) return;
-    // The window's own format, so that a 1:1 present is a plain copy; always 32-bit for the scaler.
-    const Uint32 format = target->format->BytesPerPixel == 4 ? target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-    present.frame = make_surface(width, height, format);
-    present.shown = make_surface(width, height, format);
-    if (!present.frame || !present.shown) {
-        present.frame.reset();
-        return;
-    }
-    SDL_SetSurfaceBlendMode(present.frame.get(), SDL_BLENDMODE_NONE);
-    fill_surface(present.frame.get(), SDL_Color{0, 0, 0, 255});
-    present.changed = std::make_unique<DamageGrid>(present.frame.get());
-    present.rects.reserve(static_cast<size_t>((width / DamageGrid::cell + 1) * (height / DamageGrid::cell + 1)));
-    SDL_DelEventWatch(watch_window, nullptr);
-    SDL_AddEventWatch(watch_window, nullptr);
-}
-
-void show_frame(SDL_Surface* surface) {
-    if (!present.window || !surface || surface != present.frame.get()) return;
-    SDL_Surface* target = SDL_GetWindowSurface(present.window);  // a new one after any size change
-    if (!target) return;
-    const SDL_Rect place = frame_place(target->w, target->h);
-    if (target != present.last_target || target->w != present.last_w || target->h != present.last_h) {
-        present.stale = true;
-        present.last_target = target;
-        present.last_w = target->w;
-        present.last_h = target->h;
-        present.scaled.reset();
-        if (!direct(target, place)) {
-            present.scaled = make_surface(place.w, place.h, present.frame->format->format);
-            if (present.scaled) SDL_SetSurfaceBlendMode(present.scaled.get(), SDL_BLENDMODE_NONE);
-        }
-    }
-    if (present.stale) {
-        present.stale = false;
-        present_whole(target, place);
-    } else if (!present.changed->empty() && (present.scaled || direct(target, place))) {
-        present_changes(target, place);
-    }
-    present.changed->clear();
-}
-
-long frames_sent() { return present.sent; }
-
-void toggle_fullscreen() {
-    if (!present.window) return;
-    const bool full = (SDL_GetWindowFlags(present.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(present.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    present.stale = true;
-}
-
-namespace {
-
-// A window position as a frame position; false over the bars.
-bool to_frame(Sint32& x, Sint32& y) {
-    if (!present.window) return true;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(present.window, &w, &h);
-    const SDL_Rect place = frame_place(w, h);
-    if (place.w <= 0 || place.h <= 0) return false;
-    const bool inside = x >= place.x && y >= place.y && x < place.x + place.w && y < place.y + place.h;
-    x = static_cast<Sint32>(static_cast<long>(x - place.x) * width / place.w);
-    y = static_cast<Sint32>(static_cast<long>(y - place.y) * height / place.h);
-    return inside;
-}
-
-}  // namespace
-
-bool translate_event(SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym != SDLK_F11) return true;
-            if (event.key.repeat == 0) toggle_fullscreen();
-            return false;
-        case SDL_KEYUP: return event.key.keysym.sym != SDLK_F11;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: return to_frame(event.button.x, event.button.y);
-        case SDL_MOUSEMOTION: to_frame(event.motion.x, event.motion.y); return true;
-        default: return true;
-    }
-}
-
-void close_game_window() {
-    SDL_DelEventWatch(watch_window, nullptr);
-    present.changed.reset();
-    present.frame.reset();
-    present.shown.reset();
-    present.scaled.reset();
-    if (present.window) SDL_DestroyWindow(present.window);
-    present.window = nullptr;
-    TTF_Quit();
-    SDL_Quit();
 }
