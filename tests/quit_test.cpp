@@ -16,6 +16,8 @@
 #include "game.h"
 #include "main.h"
 #include "platform/files.h"
+#include "platform/font.h"
+#include "platform/random.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +151,38 @@ TEST_F(QuitTest, DiskFullHalfWayKeepsTheOldSaveAndEndsWithAnErrorStatus) {
     EXPECT_EXIT(close_with_small_disk(), ::testing::ExitedWithCode(2), "vorrel 28: cannot save: .*saved_data");
     EXPECT_EQ(read_bytes(save_file()), old_bytes);
     EXPECT_EQ(names_in(data_dir()), std::vector<std::string>{"saved_data.pckl"});
+}
+
+// A close request in the middle of a wave, with a tower firing: the whole record as that pass
+// left it is saved, and the process ends with status 0. The same seeded game left by Escape at
+// the same point of the same pass gives the record to compare with.
+TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
+    if (!fs::exists(game_dir() + "/assets")) fs::create_directory_symlink(source_dir() + "/assets", game_dir() + "/assets");
+    auto play_and_leave = [&](bool close) {
+        WorkingDir cwd(game_dir());
+        reset_state();
+        SeededRandom source(28);
+        RandomScope scope(source);
+        ScriptedClock clock;
+        clock.on_tick = [&](int tick) {
+            if (tick == 1) {
+                push_click(276, 128);                          // a tower beside map 1's path
+                push_click(500, 790 - line_height() / 2);      // the wave button
+            }
+            if (tick == 300) close ? push_quit() : push_key(SDLK_ESCAPE);
+            if (tick > 400) push_key(SDLK_ESCAPE);  // the close was not handled
+        };
+        SDL_Surface* surface = test_surface();
+        clear_events();
+        mode = "campaign";
+        gameplay(surface);
+    };
+    EXPECT_EXIT(play_and_leave(true), ::testing::ExitedWithCode(0), "");
+    play_and_leave(false);
+    ASSERT_TRUE(wave_active) << "the wave was over before the close";
+    ASSERT_EQ(data.towers.size(), 1u);
+    ASSERT_GT(data.score, 0) << "the tower never fired";
+    EXPECT_EQ(read_bytes(save_file()), encode_record(data));
 }
 
 }  // namespace
