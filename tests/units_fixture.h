@@ -1,5 +1,5 @@
 // Small fixtures shared by the tests of the units: maps drawn as text, an off-screen surface
-// in the window's format, a seeded random source and the wave part of one frame.
+// in the window's format and a seeded random source.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -73,24 +73,6 @@ inline int count_shot_pixels(SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) n += is_shot_pixel(s, x, y);
     return n;
-}
-
-// The wave steps of one pass of the gameplay loop, in its order: spawn gate and firing, the
-// wave close (without building the next queue, so a test can see what was left), movement.
-// Returns true when the wave closed in this pass.
-inline bool wave_frame(SDL_Surface* surface) {
-    if (!wave_active) return false;
-    blit_enemies(surface, EnemyImages{}, enemies);
-    blit_shots(surface, data.towers);
-    const bool all_dead = std::all_of(active_enemies.begin(), active_enemies.end(),
-                                      [](const auto& e) { return e->dead(); });
-    if (all_dead) {
-        wave_active = false;
-        active_enemies = EnemyList{};
-        return true;
-    }
-    for (const auto& enemy : active_enemies) enemy->move_forward();
-    return false;
 }
 
 // Every test of the units starts from the state of a fresh process.

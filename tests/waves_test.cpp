@@ -281,14 +281,20 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
 
 // ---- the spawn gate ----
 
-// One frame's wave steps in the loop's order, with the enemies drawn, counting admissions.
+// Whole passes of the real loop on maps of the test's own, counting admissions. With no enemy
+// kinds to draw from, the wave close leaves the spawn queue as it was, so a test sees what the
+// closed wave left in it.
 class GateTest : public UnitsTest {
 protected:
     void SetUp() override {
         UnitsTest::SetUp();
         surface = offscreen();
+        ASSERT_TRUE(enter_play(surface.get(), play));
         imp = make_solid(tile_size, tile_size, SDL_Color{200, 100, 50, 255}, surface->format->format);
-        images["imp"] = imp.get();
+        play.assets.enemy_imgs = {{"imp", imp.get()}};
+        play.assets.enemy_types.clear();
+        reset_state();
+        clear_events();
     }
 
     struct Frame {
@@ -297,19 +303,12 @@ protected:
     };
 
     Frame frame() {
-        SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        const size_t before = active_enemies.size();
-        blit_enemies(surface.get(), images, enemies);
+        const size_t queued = enemies.size();
+        const int64_t wave = data.wave;
+        EXPECT_EQ(play_pass(surface.get(), play), PassEnd::next);
         Frame f;
-        f.admitted = active_enemies.size() - before;
-        blit_shots(surface.get(), data.towers);
-        if (std::all_of(active_enemies.begin(), active_enemies.end(), [](const auto& e) { return e->dead(); })) {
-            wave_active = false;
-            active_enemies = EnemyList{};
-            f.closed = true;
-            return f;
-        }
-        for (const auto& e : active_enemies) e->move_forward();
+        f.admitted = queued - enemies.size();
+        f.closed = data.wave != wave;
         return f;
     }
 
@@ -319,9 +318,12 @@ protected:
         return c.r == 200 && c.g == 100 && c.b == 50;
     }
 
+    SandboxFolder sandbox{true};
+    ExitGuard no_exit;
+    ScriptedClock clock;
     SurfacePtr surface;
+    Play play;
     SurfacePtr imp;
-    EnemyImages images;
 };
 
 struct GateCase {
