@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,12 +169,26 @@ TEST(CreditsCloseTest, ACloseClickInThePauseIsLostATerminationSignalIsNot) {
         {"SIGTERM", [] { std::raise(SIGTERM); }, 0},
         {"SIGINT", [] { std::raise(SIGINT); }, 0},
     };
+    // The child of a death test runs the test again from the start: it takes the parent's folder.
+    constexpr const char* root_variable = "VORREL_CREDITS_TEST_ROOT";
+    std::optional<TempDir> temp;
+    std::string root;
+    if (const char* given = std::getenv(root_variable)) {
+        root = given;
+    } else {
+        temp.emplace();
+        root = temp->path();
+        setenv(root_variable, root.c_str(), 1);
+    }
+    const std::filesystem::path save = std::filesystem::path(root) / "data" / "saved_data.pckl";
     for (const PauseQuitCase& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(root) / "data");
+        std::filesystem::create_directories(std::filesystem::path(root) / "game");
         EXPECT_EXIT(
             {
                 {
-                    SandboxFolder sandbox;
+                    WorkingDir cwd(root + "/game");
                     reset_state();
                     SDL_Surface* surface = test_surface();
                     watch_termination_signals();  // as the game does once SDL is up
@@ -187,7 +203,9 @@ TEST(CreditsCloseTest, ACloseClickInThePauseIsLostATerminationSignalIsNot) {
                 std::exit(42);
             },
             ::testing::ExitedWithCode(c.status), "");
+        EXPECT_EQ(std::filesystem::exists(save), c.status == 0) << "saved only when the process ended by the signal";
     }
+    if (temp) unsetenv(root_variable);
 }
 
 }  // namespace
