@@ -38,15 +38,16 @@ struct sigaction before_int {};
 void mark_termination(int sig) {
     termination_mark = 1;
     const struct sigaction& before = sig == SIGINT ? before_int : before_term;
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-        before.sa_handler(sig);
-    }
+    if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) before.sa_handler(sig);
 }
 
 void watch(int sig, struct sigaction& before) {
-    if (sigaction(sig, nullptr, &before) != 0) return;
-    // Without SDL's handler the signal ends the process as it always did: nothing to mark.
-    if (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN || before.sa_handler == mark_termination) return;
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) != 0) return;
+    // Without SDL's plain handler the signal ends the process as it always did: nothing to mark.
+    if (now.sa_flags & SA_SIGINFO) return;
+    if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN || now.sa_handler == mark_termination) return;
+    before = now;
     struct sigaction action {};
     action.sa_handler = mark_termination;
     sigemptyset(&action.sa_mask);
