@@ -115,7 +115,7 @@ TEST_F(AudioTest, AMissingEffectFileMeansSilenceAndOneLine) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(opened);
     EXPECT_EQ(game_lines(err), 1) << err;
-    EXPECT_NE(err.find("./assets/sounds/kill.wav"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot load ./assets/sounds/kill.wav: No such file or directory"), std::string::npos) << err;
     EXPECT_EQ(sounds_playing(), 0);
 }
 

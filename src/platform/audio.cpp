@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config.h"
@@ -72,7 +74,13 @@ bool Mixer::open(std::string* error) {
     Mix_GroupChannels(0, shot_voices - 1, shot_group);
     for (size_t i = 0; i < sound_names.size(); ++i) {
         const std::string path = std::string(sound_folder) + sound_names[i] + ".wav";
-        chunks_[i] = Mix_LoadWAV(path.c_str());
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        if (!file) {
+            *error = "cannot load " + path + ": " + std::strerror(errno);
+            close();
+            return false;
+        }
+        chunks_[i] = Mix_LoadWAV_RW(file, 1);
         if (!chunks_[i]) {
             *error = "cannot load " + path + ": " + Mix_GetError();
             close();
