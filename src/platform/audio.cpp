@@ -23,6 +23,8 @@ public:
     bool open(std::string* error);
     void close();
     void play(Sound sound) override;
+    // Channels sounding the shot now, wherever they are.
+    int shots_playing() const;
 
 private:
     bool opened_ = false;
@@ -117,6 +119,16 @@ void Mixer::play(Sound sound) {
     Mix_PlayChannel(channel, chunk, 0);
 }
 
+int Mixer::shots_playing() const {
+    if (!opened_) return 0;
+    Mix_Chunk* shot = chunks_[static_cast<size_t>(Sound::shot)];
+    int playing = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+        playing += Mix_Playing(channel) && Mix_GetChunk(channel) == shot ? 1 : 0;
+    }
+    return playing;
+}
+
 Mixer mixer;
 SoundOutput* output = nullptr;
 
@@ -144,9 +156,4 @@ void set_sound_output(SoundOutput* o) { output = o; }
 
 int sounds_playing() { return SDL_WasInit(SDL_INIT_AUDIO) ? Mix_Playing(-1) : 0; }
 
-int shots_playing() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) return 0;
-    int playing = 0;
-    for (int channel = 0; channel < shot_voices; ++channel) playing += Mix_Playing(channel);
-    return playing;
-}
+int shots_playing() { return mixer.shots_playing(); }
