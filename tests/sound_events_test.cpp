@@ -211,7 +211,8 @@ TEST_F(SoundEventsTest, TheLoopSoundsLevelsExitsAndTheEndOfAGame) {
     EXPECT_TRUE(recorder.played.empty()) << "the credits from the menu play no end of a game";
 }
 
-// The menu's arrow ticks as it moves and the chosen entry answers before its action runs.
+// The menu's arrow ticks as it moves and the chosen entry answers before its action runs; M
+// silences the menu and brings its sound back.
 TEST_F(SoundEventsTest, TheMenuSoundsMovesAndChoices) {
     MainMenu menu(surface);
     const struct {
@@ -223,7 +224,9 @@ TEST_F(SoundEventsTest, TheMenuSoundsMovesAndChoices) {
         {SDLK_UP, false, {Sound::menu_move}},
         {SDLK_UP, true, {}},  // held: ignored
         {SDLK_a, false, {}},
-        {SDLK_DOWN, false, {Sound::menu_move}},
+        {SDLK_m, false, {}},  // sound off
+        {SDLK_DOWN, false, {}},
+        {SDLK_m, false, {}},  // and on again
         {SDLK_DOWN, false, {Sound::menu_move}},
         {SDLK_DOWN, false, {Sound::menu_move}},  // on "credits"
         {SDLK_RETURN, false, {Sound::menu_choose}},
