@@ -10,6 +10,7 @@ KindList enemies;
 std::string tactic = "many-of-one";
 std::string tower_type = "white";
 std::string mode = "campaign";
+bool sound_on = true;
 
 void reset_state() {
     data = Record{};
@@ -22,4 +23,5 @@ void reset_state() {
     tactic = "many-of-one";
     tower_type = "white";
     mode = "campaign";
+    sound_on = true;
 }

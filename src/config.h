@@ -49,6 +49,7 @@ extern KindList enemies;  // spawn queue, next one first
 extern std::string tactic;
 extern std::string tower_type;
 extern std::string mode;
+extern bool sound_on;  // the player's choice (M), kept in the settings file
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
 void reset_state();

@@ -95,6 +95,9 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
 void blit_next_wave(SDL_Surface* surface);
 void issue_command(int x, int y);
+// The hotkeys of play, the same commands as the clicks: 1 to 4 select the kinds of
+// tower_types in order, Space starts the next wave as the wave button does.
+void issue_key(SDL_Keycode key);
 // Rounds half to even, as the HUD anchors are rounded.
 int round_half_even(double v);
 
@@ -128,6 +131,11 @@ struct Play {
     Assets assets;
     Layout layout{};
     FrameCache cache;
+    // F: two passes of the rules per frame shown. Leaving play ends it: the next entry starts
+    // with a fresh Play.
+    bool fast_forward = false;
+    bool unshown = false;   // the pass that just ran was the first of a fast-forward pair
+    SurfacePtr fast_mark;   // "2x", made when first needed
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
@@ -137,6 +145,7 @@ bool enter_play(SDL_Surface* surface, Play& play);
 enum class PassEnd { next, leave };
 // One pass after the end test: frame, spawning and firing, wave close, level advance,
 // movement, events, the clock's wait and the flip. PassEnd::leave ends the loop at once.
+// In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
 
 void gameplay(SDL_Surface* surface);
@@ -162,3 +171,19 @@ bool save_record(const Record& record, std::string* error);
 
 void continue_game(SDL_Surface* surface);
 [[noreturn]] void quit_game(SDL_Surface* surface);
+
+// ---- game_settings.cpp: the player's settings ----
+
+// Beside the save; the save file itself knows nothing of it.
+constexpr const char* settings_path = "../data/settings.txt";
+
+std::string encode_settings();
+// What a settings file says about sound; nothing, with *error, when it says something else.
+std::optional<bool> decode_settings(const std::string& text, std::string* error);
+// At start-up: sets sound_on from the file; a missing or damaged file means sound on and one
+// line on stderr, never a refusal to start.
+void load_settings();
+bool save_settings(std::string* error);
+// M: turns sound on or off and keeps the choice for the next run.
+void toggle_sound();
+bool is_sound_key(const SDL_Event& event);

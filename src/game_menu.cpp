@@ -46,7 +46,10 @@ void wait_for_key(SDL_Surface* surface) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) quit_game(surface);
-            if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                if (is_sound_key(event)) toggle_sound();  // and, like any key, leaves the screen
+                return;
+            }
         }
         frame_clock().idle();
     }

@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "game.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -326,6 +327,7 @@ void quit_game(SDL_Surface*) {
     const bool saved = make_folder(save_folder, &error) && save_record(data, &error);
     // A save that failed must not look like a clean exit; the old file is still there.
     if (!saved) std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error.c_str());
+    close_audio();
     close_game_window();
     end_process(saved ? 0 : 2);
 }

@@ -1,7 +1,9 @@
 // vorrel 28: start-up.
 #include <SDL.h>
 
+#include "game.h"
 #include "main.h"
+#include "platform/audio.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -11,5 +13,7 @@ int main(int, char**) {
         close_game_window();
         return 1;
     }
+    load_settings();
+    open_audio();  // without it the game plays silently
     main_menu(SDL_GetWindowSurface(game_window()));
 }

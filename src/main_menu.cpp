@@ -3,6 +3,7 @@
 #include "colors.h"
 #include "config.h"
 #include "game.h"
+#include "platform/audio.h"
 #include "platform/font.h"
 #include "platform/window.h"
 
@@ -37,9 +38,19 @@ void MainMenu::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) quit_game(surface_);
     if (event.type != SDL_KEYDOWN) return;
     switch (event.key.keysym.sym) {
-        case SDLK_UP: selected_ = (selected_ - 1 + count) % count; break;
-        case SDLK_DOWN: selected_ = (selected_ + 1 + count) % count; break;
-        case SDLK_RETURN: menu_entries[static_cast<size_t>(selected_)].action(surface_); break;
+        case SDLK_UP:
+            selected_ = (selected_ - 1 + count) % count;
+            play_sound(Sound::menu_move);
+            break;
+        case SDLK_DOWN:
+            selected_ = (selected_ + 1 + count) % count;
+            play_sound(Sound::menu_move);
+            break;
+        case SDLK_RETURN:
+            play_sound(Sound::menu_choose);
+            menu_entries[static_cast<size_t>(selected_)].action(surface_);
+            break;
+        case SDLK_m: toggle_sound(); break;
         default: break;
     }
 }

@@ -113,6 +113,9 @@ new_case() {
 
 # Damage to the assets that "new" must refuse with one line, back in the menu with the save
 # untouched; closing then saves as usual.
+# Lines the game writes at start-up, before the case's own (the sound, when its files are gone).
+STARTUP_LINES=()
+
 refused_play() {  # name folder stderr-pattern damage-command...
     local name=$1 folder=$2 pattern=$3
     shift 3
@@ -123,7 +126,7 @@ refused_play() {  # name folder stderr-pattern damage-command...
     wait_stderr "$pattern" 30
     expect_menu_at 0
     expect_save_intact
-    finish 0 "$pattern"
+    finish 0 "${STARTUP_LINES[@]}" "$pattern"
 }
 
 # ---- the save every case starts from: a clean run that places a tower and quits ----
@@ -150,9 +153,11 @@ BASE_SAVE=$CASE/data/saved_data.pckl
 [ "$(head -c 8 "$BASE_SAVE" 2>/dev/null)" = VRL28SAV ] || die "the clean run wrote no save file"
 
 # ---- assets ----
+STARTUP_LINES=('^vorrel 28: no sound, the game plays silently: cannot load \./assets/sounds/[a-z_]+\.wav: No such file or directory$')
 refused_play "no assets folder" no-assets \
     '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp: No such file or directory$' \
     'rm -rf assets'
+STARTUP_LINES=()
 refused_play "missing tile image" no-tile \
     '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor\.bmp: No such file or directory$' \
     'rm assets/tiles/floor/dngn_floor.bmp'
@@ -245,7 +250,8 @@ rm -rf "$CASE/data"
 printf 'not a folder\n' >"$CASE/data"
 cp "$CASE/data" "$CASE/data.bytes"
 start_in_menu
-finish 2 '^vorrel 28: cannot save: cannot create folder \.\./data: '
+finish 2 '^vorrel 28: settings: cannot open \.\./data/settings\.txt: Not a directory; sound is on$' \
+    '^vorrel 28: cannot save: cannot create folder \.\./data: '
 cmp -s "$CASE/data" "$CASE/data.bytes" || case_fail "the file in the data folder's place changed"
 
 # The save's own name taken by a folder: "continue" refuses it, and the quit cannot replace it.

@@ -30,7 +30,8 @@ grep -qx "Icon=$icon" "$PREFIX/share/applications/vorrel28.desktop" ||
 # Moved elsewhere and started from an unrelated folder, the game settles in its own folder.
 mv "$WORK/games" "$WORK/moved"
 PREFIX=$WORK/moved/vorrel28
-(cd / && SDL_VIDEODRIVER=dummy exec "$PREFIX/vorrel28" 2>"$WORK/stderr") &
+mkdir -p "$WORK/moved/data" && printf 'sound on\n' >"$WORK/moved/data/settings.txt"  # it has run before
+(cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$PREFIX/vorrel28" 2>"$WORK/stderr") &
 PID=$!
 cwd=""
 for _ in $(seq 1 100); do

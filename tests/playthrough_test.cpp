@@ -1,12 +1,16 @@
 // Whole games through the real gameplay loop on the dummy video driver: a clock that never waits,
 // clicks as a player would make them, seeded draws. After every frame a ledger checks the record
 // against the rules: 10 money per tower and the upgrade prices, 10 score per hit, 90 more and
-// 1 money per kill, 1 core per enemy at the exit, and nothing else.
+// 1 money per kill, 1 core per enemy at the exit, and nothing else. There is no audio device: the
+// game says so once when it opens the sound and then plays the whole game silently.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "shell_checks.h"
@@ -116,8 +120,21 @@ protected:
         surface = test_surface();
         clear_events();
         clock.on_idle = [](int) { push_key(SDLK_SPACE); };  // the credits wait for a key
+        setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(open_audio());
     }
     void TearDown() override {
+        std::istringstream err(testing::internal::GetCapturedStderr());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(err, line);) {
+            if (line.rfind("vorrel 28: ", 0) == 0) lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 1u) << "the game spoke about sound more than once";
+        EXPECT_EQ(lines[0].rfind("vorrel 28: no sound, the game plays silently: ", 0), 0u) << lines[0];
+        EXPECT_EQ(sounds_playing(), 0);
+        close_audio();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         clear_events();
         UnitsTest::TearDown();
     }

@@ -159,7 +159,12 @@ TEST(SignalQuit, TheRealGameSavesOnATerminationSignalOrSaysWhyNot) {
         EXPECT_EQ(WEXITSTATUS(run.status), c.exit_status) << "stderr:\n" << run.err;
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
-        const std::vector<std::string> lines = game_lines(run.err);
+        std::vector<std::string> lines = game_lines(run.err);
+        // No case has a settings file yet: the game says so at start-up, then what the case is about.
+        ASSERT_FALSE(lines.empty()) << "stderr:\n" << run.err;
+        EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(^vorrel 28: settings: cannot open \.\./data/settings\.txt: .+; sound is on$)")))
+            << lines[0];
+        lines.erase(lines.begin());
         if (c.stderr_line) {
             ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << run.err;
             EXPECT_TRUE(std::regex_search(lines[0], std::regex(c.stderr_line))) << lines[0];

@@ -133,6 +133,8 @@ make_layout() {
     else
         ln -s "$assets" "$dir/game/assets" || die "cannot link $assets"
     fi
+    # A game that has run before: its settings beside the save (a first run says it has none).
+    mkdir -p "$dir/data" && printf 'sound on\n' >"$dir/data/settings.txt" || die "cannot write $dir/data/settings.txt"
 }
 
 # Runs the game from <case>/game in the background; its exit status lands in <case>/rc.
@@ -142,8 +144,9 @@ start_game() {
     rm -f "$dir/rc" "$dir/rc.part" "$dir/pid"
     (
         cd "$dir/game" || exit 1
-        # On the X server whatever the caller's environment says (the unit tests use dummy).
-        SDL_VIDEODRIVER=x11 ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
+        # On the X server whatever the caller's environment says (the unit tests use dummy);
+        # sound through SDL's dummy driver, as in every test.
+        SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
         echo $! >"$dir/pid"
         wait $!
         echo $? >"$dir/rc.part" && mv "$dir/rc.part" "$dir/rc"  # whole once it exists
