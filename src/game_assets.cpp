@@ -84,12 +84,21 @@ std::string check_declared_size(const std::string& bytes) {
            std::to_string(width) + " x " + std::to_string(height) + " window";
 }
 
+// The file layer names the path in its reasons; the line names it once.
+std::string without_path(const std::string& why, const std::string& path) {
+    for (const std::string& prefix : {"cannot open " + path + ": ", "cannot read " + path + ": "}) {
+        if (why.rfind(prefix, 0) == 0) return why.substr(prefix.size());
+    }
+    if (why.rfind(path + " ", 0) == 0) return "it" + why.substr(path.size());
+    return why;
+}
+
 // Loads a BMP in the window's pixel format; nullptr with the reason in *error.
 SDL_Surface* load_converted(Assets& assets, SDL_Surface* surface, const std::string& path, std::string* error) {
     std::string why;
     const std::optional<std::string> bytes = read_whole_file(path, &why, max_image_bytes);
     if (!bytes) {
-        *error = "cannot load image " + path + ": " + why;
+        *error = "cannot load image " + path + ": " + without_path(why, path);
         return nullptr;
     }
     why = check_declared_size(*bytes);
