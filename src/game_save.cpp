@@ -56,7 +56,7 @@ constexpr int64_t start_money = 50;  // a new record's
 constexpr int64_t max_money = start_money + longest_run * max_placed_towers;
 constexpr int64_t min_core = 1 - longest_run;
 constexpr int64_t max_core = 30;  // a new record's: core never rises
-constexpr int64_t max_enemy_wait = 3 * game_speed;  // an enemy acts when its counter passes this
+constexpr int64_t max_enemy_wait = 3 * game_speed;  // an enemy counts up to this, then acts
 
 // CRC-32 as zlib and PNG compute it (reflected, polynomial 0xEDB88320).
 uint32_t crc32(std::string_view bytes) {
