@@ -260,7 +260,7 @@ finish 2 '^vorrel 28: cannot continue: ' '^vorrel 28: cannot save: cannot replac
 leftovers=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
 [ -z "$leftovers" ] || case_fail "a failed save left temporary files: $leftovers"
 
-# ---- hostile files: special files, huge files, crafted values ----
+# ---- hostile files: named pipes, devices, huge files, crafted values ----
 # No case may hang: a named pipe or a device is refused at once, without a blocking open.
 
 # The one file kept aside by the quit, and a fresh save from the game in the save's place.
@@ -338,7 +338,7 @@ finish 0 "${crafted_lines[@]}" "$KEPT_RE"'\.\./data/saved_data\.pckl: format ver
 expect_kept_aside -f
 cmp -s "$KEPT" "$CASE/saved.bytes" || case_fail "the kept save is not the refused file"
 
-# Play refused for special and huge files among the assets; a bad creature only costs itself.
+# Play refused for named pipes and huge files among the assets; a bad creature only costs itself.
 assets_refused() {  # name folder damage-command stderr-pattern...
     local name=$1 folder=$2 damage=$3
     shift 3
