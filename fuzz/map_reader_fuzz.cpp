@@ -42,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (next == p) break;
         p = next;
     }
+    if (map->at(p) != Tile::exit) fault("the walk of a playable map stops or circles short of an exit");
     return 0;
 }

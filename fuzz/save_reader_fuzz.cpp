@@ -1,5 +1,7 @@
 // Any bytes as a save file: the reader either refuses them with a reason or accepts a record
-// that writes back to exactly the same bytes and holds only towers the game can have.
+// that writes back to exactly the same bytes and holds only towers the game can have. An
+// accepted record is then played for a while, by the rules in the loop's order: whatever the
+// reader lets through must neither crash nor hang play (huge waves, far-away shots).
 // Random bytes almost never carry a matching checksum, so every input is also read once more
 // with its last four bytes replaced by the right one: that lets the fuzzer reach the record.
 #include <cstddef>
@@ -10,6 +12,7 @@
 
 #include "config.h"
 #include "game.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -36,6 +39,55 @@ std::string sealed(std::string file) {
     return file;
 }
 
+constexpr int passes_of_play = 400;
+
+bool all_dead() {
+    for (const auto& enemy : active_enemies) {
+        if (!enemy->dead()) return false;
+    }
+    return true;
+}
+
+// The rules of one pass, as the gameplay loop orders them, on an endless map; every tower is
+// clicked now and then, so upgrades run on loaded towers too.
+void play_pass(SDL_Surface* surface, const KindList& kinds, int pass) {
+    static const EnemyImages no_images;
+    blit_enemies(surface, no_images, enemies);
+    blit_shots(surface, data.towers);
+    if (all_dead()) {
+        active_enemies = EnemyList{};
+        data.wave += 1;
+        new_wave(kinds);
+    }
+    if (data.wave > 10) {
+        data.wave = 1;
+        data.level += 1;
+        create_map();
+    }
+    for (const auto& enemy : active_enemies) enemy->move_forward();
+    if (pass % 50 == 0) {
+        for (size_t i = 0; i < data.towers.size(); ++i) {
+            const Tower& tower = data.towers[i];
+            create_tower(static_cast<int>(tower.x_converted() + 1), static_cast<int>(tower.y_converted() + 1));
+        }
+    }
+}
+
+void play(Record record) {
+    static SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    static SeededRandom seeded(28);
+    RandomScope scope(seeded);
+    reset_state();
+    data = std::move(record);
+    mode = "endless";
+    const KindList kinds = {"imp", "rat"};
+    new_wave(kinds);
+    create_map();
+    wave_active = true;
+    for (int pass = 0; pass < passes_of_play; ++pass) play_pass(surface, kinds, pass);
+    reset_state();
+}
+
 void check(const std::string& file) {
     std::string error;
     const std::optional<Record> record = decode_record(file, &error);
@@ -49,6 +101,7 @@ void check(const std::string& file) {
         if (!kind) fault("a tower of an unknown kind was accepted");
         if (tower.level < 1 || tower.level > kind->max_level) fault("a tower level outside its kind's levels");
     }
+    play(*record);
 }
 
 }  // namespace

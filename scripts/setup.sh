@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick python3-xlib
+  xvfb xdotool imagemagick python3-xlib strace
 )
 
 install_missing() {

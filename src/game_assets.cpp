@@ -1,7 +1,7 @@
 // The asset set-up: every image of play, built at each entry from the files under ./assets.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <string>
 
 #include "colors.h"
 #include "config.h"
@@ -54,26 +54,59 @@ SDL_Surface* keep(Assets& assets, SDL_Surface* s) {
     return s;
 }
 
+// No image of play is ever larger than the window: one that claims more cannot be shown, and
+// loading it could take seconds and gigabytes. A BMP at that size is under 4 MB.
+constexpr size_t max_image_bytes = size_t{8} << 20;
+
+uint32_t le_bytes(const std::string& b, size_t at, int count) {
+    uint32_t v = 0;
+    for (int i = 0; i < count; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+// The size a BMP file declares in its header, read before SDL allocates anything for it.
+// Empty when it fits the window or is no BMP at all (SDL's loader then says what is wrong).
+std::string check_declared_size(const std::string& bytes) {
+    constexpr size_t info_at = 14;  // the file header's size; the info header follows
+    if (bytes.size() < info_at + 12 || bytes.compare(0, 2, "BM") != 0) return "";
+    int64_t w = 0, h = 0;
+    if (le_bytes(bytes, info_at, 4) == 12) {  // the oldest header: 16-bit sizes
+        w = le_bytes(bytes, info_at + 4, 2);
+        h = le_bytes(bytes, info_at + 6, 2);
+    } else {
+        w = static_cast<int32_t>(le_bytes(bytes, info_at + 4, 4));
+        h = static_cast<int32_t>(le_bytes(bytes, info_at + 8, 4));  // negative: rows top down
+    }
+    w = w < 0 ? -w : w;
+    h = h < 0 ? -h : h;
+    if (w <= width && h <= height) return "";
+    return "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than the " +
+           std::to_string(width) + " x " + std::to_string(height) + " window";
+}
+
+// The file layer names the path in its reasons; the line names it once.
+std::string without_path(const std::string& why, const std::string& path) {
+    for (const std::string& prefix : {"cannot open " + path + ": ", "cannot read " + path + ": "}) {
+        if (why.rfind(prefix, 0) == 0) return why.substr(prefix.size());
+    }
+    if (why.rfind(path + " ", 0) == 0) return "it" + why.substr(path.size());
+    return why;
+}
+
 // Loads a BMP in the window's pixel format; nullptr with the reason in *error.
 SDL_Surface* load_converted(Assets& assets, SDL_Surface* surface, const std::string& path, std::string* error) {
-    // SDL_LoadBMP reports a file it cannot open as "Parameter 'src' is invalid" and a folder as
-    // a read error; say which it is.
-    if (is_folder(path)) {
-        *error = "cannot load image " + path + ": it is a folder";
+    std::string why;
+    const std::optional<std::string> bytes = read_whole_file(path, &why, max_image_bytes);
+    if (!bytes) {
+        *error = "cannot load image " + path + ": " + without_path(why, path);
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot load image " + path + ": " + std::strerror(errno);
+    why = check_declared_size(*bytes);
+    if (!why.empty()) {
+        *error = "cannot load image " + path + ": " + why;
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-    if (!stream) {
-        std::fclose(file);
-        *error = "cannot load image " + path + ": " + SDL_GetError();
-        return nullptr;
-    }
-    SurfacePtr loaded(SDL_LoadBMP_RW(stream, 1));
+    SurfacePtr loaded(SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
     if (!loaded) {
         *error = "cannot load image " + path + ": " + SDL_GetError();
         return nullptr;
@@ -92,11 +125,11 @@ void set_key(SDL_Surface* image, Uint32 key) {
     SDL_SetSurfaceRLE(image, 1);
 }
 
+// Read by the sprite's own pixel format: on a 16- or 24-bit window a 4-byte read would take
+// in part of the next pixel.
 Uint32 corner_pixel(SDL_Surface* image) {
-    SDL_LockSurface(image);
-    const Uint32 value = *static_cast<const Uint32*>(image->pixels);
-    SDL_UnlockSurface(image);
-    return value;
+    const SDL_Color c = read_pixel(image, 0, 0);
+    return SDL_MapRGBA(image->format, c.r, c.g, c.b, c.a);
 }
 
 void build_selector(SDL_Surface* surface, Assets& assets) {

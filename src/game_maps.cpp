@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int corridor_count = 20;  // fixed, whatever the board size
+// A playable map is 20 lines of at most 20 characters, a few hundred bytes; anything much
+// larger is refused before it is decoded.
+constexpr size_t max_map_bytes = 4096;
 
 Pos neighbour(Pos p, Tile direction) {
     switch (direction) {
@@ -82,7 +85,7 @@ bool parse_map(int64_t level) {
     const std::string path = map_path(level);
     std::string why;
     std::optional<Map> map;
-    if (const std::optional<std::string> text = read_whole_file(path, &why)) {
+    if (const std::optional<std::string> text = read_whole_file(path, &why, max_map_bytes)) {
         map = read_map_text(*text, &why);
         if (map) why = check_playable(*map);
     }

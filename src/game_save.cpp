@@ -35,6 +35,29 @@ constexpr uint32_t max_targets = max_towers;
 constexpr uint32_t max_text_bytes = 1024;
 constexpr size_t min_enemy_bytes = 8 + 8 + 4 + 8 + 8;
 constexpr size_t min_tower_bytes = 8 + 8 + 4 + 8 + 8 + 4 + 5 * 8;
+// The largest save the game can write is a few hundred kB (361 towers, each with a target).
+constexpr size_t max_save_bytes = size_t{4} << 20;
+
+// What play can reach. Towers stand where a click on the board can place them; enemies never
+// leave the grid, which is never larger than the board. Numbers that grow without a fixed
+// bound are held to what a century of play at 60 passes a second could reach, which keeps
+// every sum of play far from overflowing:
+//   a level needs ten wave closes, at most one per pass;
+//   health is drawn from wave x level to wave x (level + 5), tripled for "large-hp";
+//   each tower scores at most 100 and earns at most 1 money per pass;
+//   core only falls, by one per enemy at the exit, and at most one enemy enters per pass.
+constexpr int64_t longest_run = int64_t{60} * 60 * 60 * 24 * 366 * 100;  // passes
+constexpr int64_t tower_columns = map_size - 1;                         // columns 0..18
+constexpr int64_t max_placed_towers = tower_columns * (map_size - 1);   // rows 1..19
+constexpr int64_t waves_per_level = 10;
+constexpr int64_t max_record_level = 1 + longest_run / waves_per_level;
+constexpr int64_t max_health = 3 * waves_per_level * (max_record_level + 5);
+constexpr int64_t max_score = longest_run * max_placed_towers * 100;
+constexpr int64_t start_money = 50;  // a new record's
+constexpr int64_t max_money = start_money + longest_run * max_placed_towers;
+constexpr int64_t min_core = 1 - longest_run;
+constexpr int64_t max_core = 30;  // a new record's: core never rises
+constexpr int64_t max_enemy_wait = 3 * game_speed;  // an enemy counts up to this, then acts
 
 // CRC-32 as zlib and PNG compute it (reflected, polynomial 0xEDB88320).
 uint32_t crc32(std::string_view bytes) {
@@ -265,6 +288,67 @@ bool read_record(Reader& in, Record& record) {
     return in.i64(record.money) && in.i64(record.wave) && in.i64(record.core);
 }
 
+// ---- values: the reader takes only what the game itself can have written ----
+
+std::string outside(const std::string& what, int64_t value, int64_t low, int64_t high) {
+    if (value >= low && value <= high) return "";
+    return what + " " + std::to_string(value) + " outside " + std::to_string(low) + ".." + std::to_string(high);
+}
+
+std::string check_enemy(const Enemy& enemy) {
+    std::string why = outside("column", enemy.x, 0, map_size - 1);
+    if (why.empty()) why = outside("row", enemy.y, 0, map_size - 1);
+    if (why.empty()) why = outside("counter", enemy.last_action, 0, max_enemy_wait);
+    if (why.empty()) why = outside("health", enemy.health, 0, max_health);
+    return why;
+}
+
+// Every stat follows from the kind and the level: upgrades add one to the range and 1 to 5 to
+// the damage, and the next upgrade costs the original cost times 1 + 2 + ... + level.
+std::string check_tower(const Tower& tower) {
+    const TowerKind& kind = *find_tower_kind(tower.type);
+    const int64_t ups = tower.level - 1;
+    std::string why = outside("column", tower.x, 0, tower_columns - 1);
+    if (why.empty()) why = outside("row", tower.y, 1, map_size - 1);
+    if (why.empty()) why = outside("counter", tower.last_action, 0, game_speed);
+    if (why.empty()) {
+        why = outside("damage", tower.damage, kind.damage + ups, kind.damage + max_upgrade_bonus * ups);
+    }
+    if (why.empty()) why = outside("top level", tower.max_level, kind.max_level, kind.max_level);
+    if (why.empty()) why = outside("range", tower.range, kind.range + ups, kind.range + ups);
+    const int64_t cost = kind.upgrade_cost * tower.level * (tower.level + 1) / 2;
+    if (why.empty()) why = outside("upgrade cost", tower.upgrade_cost, cost, cost);
+    if (why.empty()) why = outside("original cost", tower.original_cost, kind.upgrade_cost, kind.upgrade_cost);
+    return why.empty() ? why : why + " for a " + kind.name + " tower at level " + std::to_string(tower.level);
+}
+
+std::string check_towers(const std::vector<Tower>& towers) {
+    std::unordered_map<const Enemy*, size_t> targets;
+    for (size_t i = 0; i < towers.size(); ++i) {
+        const Tower& tower = towers[i];
+        std::string why = check_tower(tower);
+        for (size_t j = 0; why.empty() && j < i; ++j) {
+            if (towers[j].pos() == tower.pos()) why = "on the same tile as tower " + std::to_string(j);
+        }
+        if (!why.empty()) return "tower " + std::to_string(i) + ": " + why;
+        const Enemy* target = tower.current_enemy.get();
+        if (!target || !targets.emplace(target, targets.size()).second) continue;
+        why = check_enemy(*target);
+        if (!why.empty()) return "target " + std::to_string(targets.size() - 1) + ": " + why;
+    }
+    return "";
+}
+
+std::string check_record(const Record& record) {
+    std::string why = outside("level", record.level, 1, max_record_level);
+    if (why.empty()) why = outside("wave", record.wave, 1, waves_per_level);
+    if (why.empty()) why = outside("core", record.core, min_core, max_core);
+    if (why.empty()) why = outside("score", record.score, 0, max_score);
+    if (why.empty()) why = outside("money", record.money, 0, max_money);
+    if (why.empty()) why = check_towers(record.towers);
+    return why;
+}
+
 std::optional<Record> refuse(std::string* error, const std::string& reason) {
     if (error) *error = reason;
     return std::nullopt;
@@ -299,6 +383,8 @@ std::optional<Record> decode_record(const std::string& bytes, std::string* error
     Record record;
     if (!read_record(in, record)) return refuse(error, in.error());
     if (in.remaining() > 0) return refuse(error, std::to_string(in.remaining()) + " unexpected bytes after the record");
+    const std::string why = check_record(record);
+    if (!why.empty()) return refuse(error, why);
     return record;
 }
 
@@ -306,13 +392,23 @@ bool save_record(const Record& record, std::string* error) {
     return write_file_atomic(save_path, encode_record(record), error);
 }
 
+namespace {
+
+// The save as "continue" reads it: none, with the reason, when it cannot be played.
+std::optional<Record> read_save(std::string* error) {
+    std::optional<Record> loaded;
+    if (const auto bytes = read_whole_file(save_path, error, max_save_bytes)) {
+        loaded = decode_record(*bytes, error);
+        if (!loaded) *error = std::string(save_path) + ": " + *error;
+    }
+    return loaded;
+}
+
+}  // namespace
+
 void continue_game(SDL_Surface* surface) {
     std::string error;
-    std::optional<Record> loaded;
-    if (const auto bytes = read_whole_file(save_path, &error)) {
-        loaded = decode_record(*bytes, &error);
-        if (!loaded) error = std::string(save_path) + ": " + error;
-    }
+    std::optional<Record> loaded = read_save(&error);
     if (!loaded) {
         // Nothing has changed yet: the menu stays, with the progress it had.
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
@@ -322,9 +418,24 @@ void continue_game(SDL_Surface* surface) {
     gameplay(surface);
 }
 
+namespace {
+
+bool keep_unreadable_save(std::string* error) {
+    // A save this game cannot read may still be read by a newer one, or once its permissions
+    // are mended: it is put aside, never overwritten. A folder in its place is left alone.
+    std::string why;
+    if (!path_taken(save_path) || is_folder(save_path) || read_save(&why)) return true;
+    const std::optional<std::string> kept = move_aside(save_path, ".unreadable", error);
+    if (!kept) return false;
+    std::fprintf(stderr, "vorrel 28: kept the unreadable save as %s; %s\n", kept->c_str(), why.c_str());
+    return true;
+}
+
+}  // namespace
+
 void quit_game(SDL_Surface*) {
     std::string error;
-    const bool saved = make_folder(save_folder, &error) && save_record(data, &error);
+    const bool saved = make_folder(save_folder, &error) && keep_unreadable_save(&error) && save_record(data, &error);
     // A save that failed must not look like a clean exit; the old file is still there.
     if (!saved) std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error.c_str());
     close_audio();

@@ -145,8 +145,7 @@ std::string check_size(const Map& map) {
             return "line " + std::to_string(r + 1) + " is " + std::to_string(len) +
                    " characters long, longer than " + std::to_string(max_row_cells);
         }
-        // Row 0 lies above every cell a click can reach, so only its upper limit matters.
-        if (r > 0 && len < min_clickable_cells) {
+        if (len < min_clickable_cells) {
             return "line " + std::to_string(r + 1) + " is " + std::to_string(len) +
                    " characters long, shorter than " + std::to_string(min_clickable_cells);
         }
@@ -154,14 +153,21 @@ std::string check_size(const Map& map) {
     return "";
 }
 
-// Follows an enemy from the entrance until it stops or comes back to a cell it has seen.
+// Follows an enemy from the entrance: it must reach an exit, never stop on the way, never
+// come back to a cell it has left and never step off the grid.
 std::string check_walk(const Map& map) {
     std::array<std::array<bool, max_row_cells>, map_rows> seen{};
     Pos p = *map.entrance;
-    while (!seen[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)]) {
+    while (map.at(p) != Tile::exit) {
+        if (seen[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)]) {
+            return where(p) + ": the path from the entrance comes back here and never reaches the exit";
+        }
         seen[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = true;
         const Pos next = intended_step(map, p);
-        if (next == p) return "";
+        if (next == p) {
+            return where(p) + ": the path from the entrance ends on " + tile_name(map.at(p)) +
+                   ", short of the exit";
+        }
         if (!map.has_cell(next.x, next.y)) {
             const std::string what =
                 map.at(p) == Tile::entrance ? "the entrance" : std::string("this '") + arrow_char(map.at(p)) + "'";

@@ -36,9 +36,8 @@ std::vector<std::u32string> split_map_lines(const std::string& text);
 std::optional<Map> read_map_text(const std::string& text, std::string* error);
 
 // Empty when the game can play the map; otherwise why it cannot (wrong size, no entrance
-// or exit, an arrow or the entrance leading off the board). Cells are named as the map file's
-// line and column, counted from 1. A walk that stops short of the exit or runs in a circle is
-// no reason: enemies then simply never arrive.
+// or exit, a walk from the entrance that leaves the board, stops short of an exit or runs in
+// a circle). Cells are named as the map file's line and column, counted from 1.
 std::string check_playable(const Map& map);
 
 // The cell an enemy standing at p moves to, by the tile under it; p itself when it does not move.

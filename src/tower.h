@@ -29,6 +29,8 @@ constexpr TowerKind tower_kinds[] = {
 const TowerKind* find_tower_kind(const std::string& name);
 
 constexpr int64_t tower_price = 10;
+// An upgrade adds 1 to this much damage; upgrade() holds the weight of each value.
+constexpr int64_t max_upgrade_bonus = 5;
 
 class Tower : public BaseEntity {
 public:

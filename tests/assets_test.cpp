@@ -3,6 +3,7 @@
 // temporary folder, so the results do not depend on the shipped artwork.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +40,21 @@ void write_bmp(const fs::path& path, int w, int h, const std::function<SDL_Color
         }
     }
     ASSERT_EQ(SDL_SaveBMP(image.get(), path.string().c_str()), 0) << SDL_GetError();
+}
+
+// The first bytes of a BMP that declares its size and holds no pixels: what a crafted file
+// looks like to a loader that trusts the header.
+std::string le(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+std::string bmp_header(int32_t w, int32_t h) {
+    return "BM" + le(54, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(static_cast<uint32_t>(w), 4) +
+           le(static_cast<uint32_t>(h), 4) + le(1, 2) + le(24, 2) + std::string(24, '\0');
+}
+std::string bmp_core_header(uint16_t w, uint16_t h) {
+    return "BM" + le(26, 4) + le(0, 4) + le(26, 4) + le(12, 4) + le(w, 2) + le(h, 2) + le(1, 2) + le(24, 2);
 }
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -121,8 +137,7 @@ struct LoadResult {
     std::string err;
 };
 
-LoadResult load_in(const AssetTree& tree, Assets& assets) {
-    SDL_Surface* surface = test_surface();
+LoadResult load_in(const AssetTree& tree, Assets& assets, SDL_Surface* surface = test_surface()) {
     WorkingDir cwd(tree.path());
     testing::internal::CaptureStderr();
     const bool ok = load_assets(surface, assets);
@@ -251,6 +266,30 @@ TEST_F(AssetsTest, EachSpriteIsKeyedByItsOwnTintedCorner) {
     }
 }
 
+// Windows are not always 32-bit: the key must be the corner pixel as the sprite's own format
+// holds it. Base pixel (0, 0) is the corner; (0, 1) differs from it in every sprite.
+TEST_F(AssetsTest, SpriteKeysHoldOnWindowsOf16And24And32Bits) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24,
+                                SDL_PIXELFORMAT_RGB888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        SurfacePtr window(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, SDL_BITSPERPIXEL(format), format));
+        ASSERT_TRUE(window) << SDL_GetError();
+        AssetTree tree;
+        Assets assets;
+        const LoadResult result = load_in(tree, assets, window.get());
+        ASSERT_TRUE(result.ok) << result.err;
+        for (const SpriteCell& cell : sprite_cells) {
+            SDL_Surface* sprite = assets.tower.sprites[static_cast<size_t>(cell.level)][cell.kind];
+            ASSERT_EQ(sprite->format->format, format) << cell_name(cell);
+            SurfacePtr canvas = make_solid(base_w, base_h, SDL_Color{1, 2, 3, 255}, format);
+            const SDL_Color under = read_pixel(canvas.get(), 0, 0);
+            blit_at(canvas.get(), sprite, 0, 0);
+            EXPECT_EQ(rgb(read_pixel(canvas.get(), 0, 0)), rgb(under)) << cell_name(cell) << ": corner drawn";
+            EXPECT_NE(rgb(read_pixel(canvas.get(), 0, 1)), rgb(under)) << cell_name(cell) << ": body not drawn";
+        }
+    }
+}
+
 TEST_F(AssetsTest, SelectorSquaresAreSolidUnkeyedTiles) {
     AssetTree tree;
     Assets assets;
@@ -366,13 +405,18 @@ TEST_F(AssetsTest, StrayEntriesOfTheEnemyFolderAreSkippedWithAWarning) {
     AssetTree tree({"wyrm.bmp"});
     write_text(tree.enemy_dir() / "notes.txt", "drawn at 32 x 32, key 71 108 108\n");
     fs::create_directories(tree.enemy_dir() / "old.dir");
+    // A named pipe would hold a blocking open() for good; a huge claimed size, seconds and gigabytes.
+    ASSERT_EQ(mkfifo((tree.enemy_dir() / "pipe.bmp").c_str(), 0600), 0);
+    write_text(tree.enemy_dir() / "giant.bmp", bmp_header(4000, 4000));
     Assets assets;
     const LoadResult result = load_in(tree, assets);
     ASSERT_TRUE(result.ok) << result.err;
     EXPECT_EQ(assets.enemy_types, KindList{"wyrm"});
     EXPECT_NE(result.err.find("notes.txt"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("old.dir"), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_NE(result.err.find("pipe.bmp: it is a named pipe, not a file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("giant.bmp: it is 4000 x 4000 pixels"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
 }
 
 // ---- refusals: false with one clear line, never a crash ----
@@ -390,6 +434,22 @@ TEST_F(AssetsTest, BrokenTreesAreRefusedWithOneLine) {
         {"tower base", [](const AssetTree& t) { fs::remove(t.root() / "tiles/tower/wR_magenta.bmp"); }, "wR_magenta.bmp"},
         {"tower base not a BMP", [](const AssetTree& t) { write_text(t.root() / "tiles/tower/wR_magenta.bmp", "no"); },
          "wR_magenta.bmp"},
+        {"tower base that claims 30000 x 30000 pixels",
+         [](const AssetTree& t) { write_text(t.root() / "tiles/tower/wR_magenta.bmp", bmp_header(30000, 30000)); },
+         "wR_magenta.bmp: it is 30000 x 30000 pixels, larger than the 1000 x 800 window"},
+        {"floor tile one pixel wider than the window, upside down",
+         [](const AssetTree& t) { write_text(t.root() / "tiles/floor/dngn_floor.bmp", bmp_header(1001, -4)); },
+         "dngn_floor.bmp: it is 1001 x 4 pixels, larger than the 1000 x 800 window"},
+        {"exit tile one pixel taller than the window, in the oldest header",
+         [](const AssetTree& t) { write_text(t.root() / "tiles/floor/dngn_exit.bmp", bmp_core_header(4, 801)); },
+         "dngn_exit.bmp: it is 4 x 801 pixels, larger than the 1000 x 800 window"},
+        {"tower base a named pipe",
+         [](const AssetTree& t) {
+             const fs::path base = t.root() / "tiles/tower/wR_magenta.bmp";
+             fs::remove(base);
+             ASSERT_EQ(mkfifo(base.c_str(), 0600), 0);
+         },
+         "wR_magenta.bmp: it is a named pipe, not a file"},
     };
     for (const TileFixture& tile : tile_fixtures) {
         const std::string file = tile.file;

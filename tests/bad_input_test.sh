@@ -171,7 +171,7 @@ refused_play "tile image that is not an image" bad-tile \
     '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_exit\.bmp: File is not a Windows BMP file$' \
     'printf "not a picture\n" > assets/tiles/floor/dngn_exit.bmp'
 refused_play "folder in the place of a tile image" folder-tile \
-    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor_lair\.bmp: it is a folder$' \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/floor/dngn_floor_lair\.bmp: it is a folder, not a file$' \
     'rm assets/tiles/floor/dngn_floor_lair.bmp && mkdir assets/tiles/floor/dngn_floor_lair.bmp'
 
 # A stray file beside the creatures is skipped with a warning; play goes on.
@@ -205,6 +205,8 @@ refused_play "map file missing" map-missing \
     'rm assets/maps/map_1.txt'
 
 # ---- "continue" ----
+# A save that "continue" refused is kept aside by the quit, under a name that says so.
+KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; '
 continue_refused() {  # name folder stderr-pattern damage-command
     new_case "$1" "$2"
     eval "$4" || die "[$1] cannot damage the save"
@@ -231,17 +233,18 @@ finish 0 '^vorrel 28: cannot continue: '
 continue_refused "continue with a damaged save file" bad-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: damaged or cut short \(checksum mismatch\)$' \
     'printf "\x7f" | dd of="$CASE/data/saved_data.pckl" bs=1 seek=20 conv=notrunc status=none'
-finish 0 '^vorrel 28: cannot continue: '
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*checksum mismatch'
+cmp -s "$(find "$CASE/data" -name 'saved_data.pckl.unreadable-*')" "$CASE/saved.bytes" || case_fail "the damaged save was not kept"
 
 continue_refused "continue with a file that is no save" not-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: not a vorrel 28 save file$' \
     'printf "level=3\nscore=900\n" > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: '
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*not a vorrel 28 save file$'
 
 continue_refused "continue with an empty save file" empty-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: the file is empty$' \
     ': > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: '
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*the file is empty$'
 
 # ---- quitting where the save cannot be written ----
 # As root, permissions do not stop writes; a regular file where the data folder belongs does.
@@ -262,6 +265,143 @@ finish 2 '^vorrel 28: cannot continue: ' '^vorrel 28: cannot save: cannot replac
 [ -d "$CASE/data/saved_data.pckl" ] || case_fail "the folder in the save's place is gone"
 leftovers=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
 [ -z "$leftovers" ] || case_fail "a failed save left temporary files: $leftovers"
+
+# ---- hostile files: named pipes, devices, huge files, crafted values ----
+# No case may hang: a named pipe or a device is refused at once, without a blocking open.
+
+# The one file kept aside by the quit, and a fresh save from the game in the save's place.
+expect_kept_aside() {  # test-operator for the kept file (-p, -L, -f)
+    local kept
+    kept=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.unreadable-*')
+    if [ "$(printf '%s\n' "$kept" | grep -c .)" != 1 ]; then
+        case_fail "expected one kept save, found: $kept"
+    elif ! test "$1" "$kept"; then
+        case_fail "the kept save $kept is not what stood in the save's place"
+    fi
+    [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] || case_fail "no new save after the quit"
+    KEPT=$kept
+}
+
+new_case "save that is a named pipe" fifo-save
+rm -f "$CASE/data/saved_data.pckl" "$CASE/saved.bytes"
+mkfifo "$CASE/data/saved_data.pckl"
+start_in_menu
+choose 1
+wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a named pipe, not a file$' 30
+expect_menu_at 1
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'\.\./data/saved_data\.pckl is a named pipe, not a file$'
+expect_kept_aside -p
+
+new_case "save that is huge, then a link to an endless device" huge-save
+rm -f "$CASE/saved.bytes"
+truncate -s 3G "$CASE/data/saved_data.pckl"
+start_in_menu
+choose 1
+wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is 3221225472 bytes long, more than the 4194304 it may have$' 30
+expect_menu_at 1
+rm "$CASE/data/saved_data.pckl"
+ln -s /dev/zero "$CASE/data/saved_data.pckl"
+press Return
+wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a device, not a file$' 30
+expect_menu_at 1
+finish 0 '^vorrel 28: cannot continue: .* bytes long' '^vorrel 28: cannot continue: .* a device' "$KEPT_RE"
+expect_kept_aside -L
+
+# Saves with a right checksum and one value the game can never write. The baseline save holds
+# one white tower and no target, so every field stands at a known place.
+craft() {  # field value > file
+    python3 - "$BASE_SAVE" "$1" "$2" <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read()[:-4])
+assert struct.unpack_from("<I", data, 28)[0] == 0, "the baseline save has a target"
+at = {"version": 8, "level": 12, "tower_x": 36, "tower_range": 97, "wave": len(data) - 16}[sys.argv[2]]
+struct.pack_into("<I" if sys.argv[2] == "version" else "<q", data, at, int(sys.argv[3]))
+sys.stdout.buffer.write(bytes(data) + struct.pack("<I", zlib.crc32(bytes(data))))
+PY
+}
+
+new_case "crafted values in a save with a right checksum" crafted-save
+start_in_menu
+first=1
+crafted_lines=()
+while IFS='|' read -r -u 3 field value reason; do
+    craft "$field" "$value" >"$CASE/data/saved_data.pckl" || die "[$CASE_NAME] cannot craft $field"
+    cp "$CASE/data/saved_data.pckl" "$CASE/saved.bytes"
+    if [ $first = 1 ]; then choose 1; first=0; else press Return; fi
+    wait_stderr "^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: $reason\$" 30
+    expect_menu_at 1
+    expect_save_intact
+    crafted_lines+=("^vorrel 28: cannot continue: .*$reason\$")
+done 3<<'CASES'
+wave|1000000000|wave 1000000000 outside 1\.\.10
+wave|4611686018427387904|wave 4611686018427387904 outside 1\.\.10
+level|-1|level -1 outside 1\.\.18973440001
+tower_x|60000000|tower 0: column 60000000 outside 0\.\.18 for a white tower at level 1
+tower_range|4611686018427387904|tower 0: range 4611686018427387904 outside 2\.\.2 for a white tower at level 1
+version|2|format version 2, this game reads version 1
+CASES
+finish 0 "${crafted_lines[@]}" "$KEPT_RE"'\.\./data/saved_data\.pckl: format version 2'
+expect_kept_aside -f
+cmp -s "$KEPT" "$CASE/saved.bytes" || case_fail "the kept save is not the refused file"
+
+# Play refused for named pipes and huge files among the assets; a bad creature only costs itself.
+assets_refused() {  # name folder damage-command stderr-pattern...
+    local name=$1 folder=$2 damage=$3
+    shift 3
+    new_case "$name" "$folder"
+    (cd "$CASE/game" && eval "$damage") || die "[$name] cannot damage the layout"
+    start_in_menu
+    choose 0
+    wait_stderr "${@: -1}" 30
+    expect_menu_at 0
+    expect_save_intact
+    finish 0 "$@"
+}
+
+assets_refused "named pipes as a creature and as map 1" fifo-map \
+    'mkfifo assets/tiles/enemy/pipe.bmp && rm assets/maps/map_1.txt && mkfifo assets/maps/map_1.txt' \
+    '^vorrel 28: skipping \./assets/tiles/enemy/pipe\.bmp: cannot load image \./assets/tiles/enemy/pipe\.bmp: it is a named pipe, not a file$' \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: \./assets/maps/map_1\.txt is a named pipe, not a file$'
+assets_refused "a huge creature image and a huge map 1" huge-map \
+    'printf "BM6\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\xa0\x0f\0\0\xa0\x0f\0\0\x01\0\x18\0" >assets/tiles/enemy/giant.bmp && head -c 24 /dev/zero >>assets/tiles/enemy/giant.bmp && truncate -s 50M assets/maps/map_1.txt' \
+    '^vorrel 28: skipping \./assets/tiles/enemy/giant\.bmp: cannot load image \./assets/tiles/enemy/giant\.bmp: it is 4000 x 4000 pixels, larger than the 1000 x 800 window$' \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: \./assets/maps/map_1\.txt is 52428800 bytes long, more than the 4096 it may have$'
+refused_play "a tower image that claims 30000 x 30000 pixels" huge-tower \
+    '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp: it is 30000 x 30000 pixels, larger than the 1000 x 800 window$' \
+    'printf "BM6\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x30\x75\0\0\x30\x75\0\0\x01\0\x18\0" >assets/tiles/tower/wR_magenta.bmp && head -c 24 /dev/zero >>assets/tiles/tower/wR_magenta.bmp'
+refused_play "map whose path stops on floor" map-stops \
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: line 5, column 2: the path from the entrance ends on floor, short of the exit$' \
+    "sed -i '5s/^./>/' assets/maps/map_1.txt"
+
+# ---- saves killed between writing and renaming ----
+# strace kills the game at the rename of its temporary file (the one fixed name), as a SIGKILL or
+# a power cut could: the old
+# save stays, and however often it happens at most one temporary file is left.
+command -v strace >/dev/null || die "strace is missing (scripts/setup.sh installs it)"
+new_case "saves killed before their rename" killed-saves
+chmod 600 "$CASE/data/saved_data.pckl"
+mv "$CASE/game/vorrel28" "$CASE/game/vorrel28.real"
+cat >"$CASE/game/vorrel28" <<'SH'
+#!/bin/sh
+exec strace -qq -o /dev/null -f -P ../data/saved_data.pckl.tmp -e trace=rename,renameat,renameat2 \
+    -e inject=rename,renameat,renameat2:signal=SIGKILL ./vorrel28.real
+SH
+chmod +x "$CASE/game/vorrel28"
+for k in 1 2 3; do
+    start_game "$CASE"
+    wait_window 60
+    status=$(close_and_wait 60)
+    [ "$status" = 137 ] || case_fail "run $k: exit status $status, expected death by SIGKILL at the rename"
+done
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+[ "$(printf '%s\n' "$temps" | grep -c .)" -le 1 ] || case_fail "killed saves left more than one temporary file: $temps"
+expect_save_intact
+mv "$CASE/game/vorrel28.real" "$CASE/game/vorrel28"
+start_in_menu
+finish 0
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+[ -z "$temps" ] || case_fail "a clean save left temporary files: $temps"
+[ "$(stat -c %a "$CASE/data/saved_data.pckl")" = 600 ] || case_fail "the save lost its mode 600: $(stat -c %a "$CASE/data/saved_data.pckl")"
 
 echo
 echo "case | stderr line | exit status"

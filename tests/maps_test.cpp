@@ -208,25 +208,41 @@ TEST(CheckPlayable, NamesTheFirstReasonAMapCannotBePlayed) {
          "line 20 is 18 characters long, shorter than 19"},
         {"a short second line", [](auto& r) { r[1].resize(18); },
          "line 2 is 18 characters long, shorter than 19"},
-        {"19 characters and a short top line are enough",
+        {"19 characters are enough",
          [](auto& r) {
-             r[0] = "#####v#";
+             r[0].resize(19);
              r[10].resize(19);
              r[19].resize(19);
          },
          ""},
+        {"a short top line", [](auto& r) { r[0] = "#####v#"; }, "line 1 is 7 characters long, shorter than 19"},
         {"no entrance", [](auto& r) { r[0][5] = '#'; },
          "it has no entrance (an arrow on the border that points in)"},
         {"no exit", [](auto& r) { r[19][5] = '#'; }, "it has no exit (an arrow on the border that points out)"},
         {"neither: the entrance is named", [](auto& r) { r[0][5] = r[19][5] = '#'; },
          "it has no entrance (an arrow on the border that points in)"},
-        {"a path that ends on floor", [](auto& r) { r[10][5] = '.'; }, ""},
-        {"a path that ends on water", [](auto& r) { r[10][5] = 'w'; }, ""},
-        {"a path back onto the entrance loops", [](auto& r) { r[1][5] = '^'; }, ""},
+        {"a path that ends on floor", [](auto& r) { r[10][5] = '.'; },
+         "line 11, column 6: the path from the entrance ends on floor, short of the exit"},
+        {"a path that ends on water", [](auto& r) { r[10][5] = 'w'; },
+         "line 11, column 6: the path from the entrance ends on water, short of the exit"},
+        {"a path that ends on a wall", [](auto& r) { r[10][5] = '#'; },
+         "line 11, column 6: the path from the entrance ends on wall, short of the exit"},
+        {"an arrow turns the path onto floor beside it", [](auto& r) { r[4][5] = '>'; },
+         "line 5, column 7: the path from the entrance ends on floor, short of the exit"},
+        {"a path back onto the entrance loops", [](auto& r) { r[1][5] = '^'; },
+         "line 1, column 6: the path from the entrance comes back here and never reaches the exit"},
         {"a loop of arrows",
          [](auto& r) {
              r[3] = "#....>v............#";
              r[4] = "#....^<............#";
+         },
+         "line 4, column 6: the path from the entrance comes back here and never reaches the exit"},
+        {"a path that reaches the exit after turns",
+         [](auto& r) {
+             r[3] = "#....>>>>v..........#";
+             r[3].resize(20);
+             for (int y = 4; y <= 18; ++y) r[y] = "#........v.........#";
+             r[19] = "#########v##########";
          },
          ""},
         {"an arrow off the right edge of the top line",
@@ -242,8 +258,8 @@ TEST(CheckPlayable, NamesTheFirstReasonAMapCannotBePlayed) {
              for (int y = 2; y <= 18; ++y) r[y][19] = 'v';
          },
          "line 19, column 20: an enemy on this 'v' would step off the map"},
-        {"an entrance alone on its line is sent left, off the map", [](auto& r) { r[0] = "v"; },
-         "line 1, column 1: an enemy on the entrance would step off the map"},
+        {"an entrance alone on its line", [](auto& r) { r[0] = "v"; },
+         "line 1 is 1 characters long, shorter than 19"},
         {"an arrow off the top", [](auto&) {},
          "line 1, column 7: an enemy on this '^' would step off the map",
          [](Map& m) {

@@ -46,8 +46,9 @@ Record played_record(size_t tower_count) {
     r.core = 9;
     const auto target = std::make_shared<Enemy>(Pos{3, 3}, "imp", 12, 4);
     for (size_t i = 0; i < tower_count; ++i) {
-        Tower t(Pos{static_cast<int64_t>(i % map_size), static_cast<int64_t>(i / map_size % map_size)},
-                tower_types[i % tower_types.size()]);
+        // Towers stand where clicks can place them: columns 0..18 of rows 1..19.
+        const auto n = static_cast<int64_t>(i);
+        Tower t(Pos{n % (map_size - 1), 1 + n / (map_size - 1) % (map_size - 1)}, tower_types[i % tower_types.size()]);
         if (i < 2) t.current_enemy = target;
         r.towers.push_back(t);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -143,36 +144,42 @@ std::vector<Damaged> damaged_files() {
     };
 }
 
+// A tower as upgrades leave it: every upgrade adds bonus damage (1 to 5) and one range.
+Tower upgraded(const TowerKind& kind, int64_t level, Pos tile, int64_t bonus_each) {
+    Tower t(tile, kind.name);
+    t.level = level;
+    t.damage = kind.damage + bonus_each * (level - 1);
+    t.range = kind.range + level - 1;
+    t.upgrade_cost = kind.upgrade_cost * level * (level + 1) / 2;
+    return t;
+}
+
 // A record with every kind at every level, shared, dead, equal-but-distinct and missing targets,
-// and the numbers at their extremes.
+// and the numbers at the ends of what play can reach.
 Record rich_record() {
     Record r;
     r.level = 11;
-    r.score = int64_max;
-    r.money = int64_max - 7;
+    r.score = 6'000'000'000'000'000;  // far more than any real game, still within reach
+    r.money = 60'000'000'000'000;
     r.wave = 10;
     r.core = -3;
     int64_t n = 0;
     for (const TowerKind& kind : tower_kinds) {
         for (int64_t level = 1; level <= kind.max_level; ++level, ++n) {
-            Tower t(Pos{n % map_size, n / map_size}, kind.name);
-            t.level = level;
-            t.last_action = n;
-            t.damage = kind.damage + 2 * (level - 1);
-            t.range = kind.range + level - 1;
-            t.upgrade_cost = kind.upgrade_cost * (level + 1);
+            Tower t = upgraded(kind, level, Pos{n, 1 + n % 19}, 1 + n % 5);
+            t.last_action = n % 11;
             r.towers.push_back(t);
         }
     }
     const auto shared = std::make_shared<Enemy>(Pos{5, 6}, "glühwürmchen-蛇", 30, 12);
     r.towers[0].current_enemy = shared;
     r.towers[7].current_enemy = shared;
-    r.towers[1].current_enemy = std::make_shared<Enemy>(Pos{-1, 40}, "imp", int64_min, 0);  // dead
+    r.towers[1].current_enemy = std::make_shared<Enemy>(Pos{0, 0}, "imp", 0, 0);  // dead
     r.towers[2].current_enemy = std::make_shared<Enemy>(Pos{7, 7}, "imp", 3, 9);
     r.towers[3].current_enemy = std::make_shared<Enemy>(Pos{7, 7}, "imp", 3, 9);  // equal, not the same
-    r.towers[4].current_enemy = std::make_shared<Enemy>(Pos{int64_max, int64_min}, "", 0, int64_max);
-    r.towers.back().x = int64_min;
-    r.towers.back().original_cost = -1;
+    r.towers[4].current_enemy = std::make_shared<Enemy>(Pos{19, 19}, "", 0, 569'203'200'180);
+    r.towers.back().x = 18;
+    r.towers.back().y = 19;
     return r;
 }
 
@@ -272,6 +279,141 @@ TEST(SaveRefusal, DamagedFilesAreRefusedWithAOneLineReason) {
         EXPECT_FALSE(decode_record(d.file, &error));
         EXPECT_NE(error.find(d.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A valid record with one value the game can never produce, sealed with a right checksum.
+struct Crafted {
+    const char* name;
+    std::function<void(Record&)> change;
+    const char* reason;  // the whole reason given
+};
+
+Record small_record() {
+    Record r;
+    r.level = 3;
+    r.wave = 4;
+    r.towers.push_back(upgraded(tower_kinds[0], 2, Pos{4, 5}, 3));
+    r.towers.push_back(upgraded(tower_kinds[2], 1, Pos{5, 5}, 1));
+    r.towers[0].current_enemy = std::make_shared<Enemy>(Pos{6, 5}, "imp", 12, 40);
+    return r;
+}
+
+Tower& first_tower(Record& r) { return r.towers[0]; }
+Enemy& first_target(Record& r) { return *r.towers[0].current_enemy; }
+
+constexpr int64_t two_to_62 = int64_t{1} << 62;
+
+const std::vector<Crafted>& crafted_values() {
+    static const std::vector<Crafted> cases = {
+        {"level 0", [](Record& r) { r.level = 0; }, "level 0 outside 1..18973440001"},
+        {"level past a century of play", [](Record& r) { r.level = 18973440002; },
+         "level 18973440002 outside 1..18973440001"},
+        {"wave 0", [](Record& r) { r.wave = 0; }, "wave 0 outside 1..10"},
+        {"wave 11", [](Record& r) { r.wave = 11; }, "wave 11 outside 1..10"},
+        {"wave 10^9", [](Record& r) { r.wave = 1'000'000'000; }, "wave 1000000000 outside 1..10"},
+        {"wave 2^62", [](Record& r) { r.wave = two_to_62; }, "wave 4611686018427387904 outside 1..10"},
+        {"wave negative", [](Record& r) { r.wave = -5; }, "wave -5 outside 1..10"},
+        {"core above the start", [](Record& r) { r.core = 31; }, "core 31 outside -189734399999..30"},
+        {"core lowest", [](Record& r) { r.core = int64_min; },
+         "core -9223372036854775808 outside -189734399999..30"},
+        {"score negative", [](Record& r) { r.score = -1; }, "score -1 outside 0..6849411840000000"},
+        {"score 2^62", [](Record& r) { r.score = two_to_62; },
+         "score 4611686018427387904 outside 0..6849411840000000"},
+        {"money negative", [](Record& r) { r.money = -1; }, "money -1 outside 0..68494118400050"},
+        {"money highest", [](Record& r) { r.money = int64_max; },
+         "money 9223372036854775807 outside 0..68494118400050"},
+        {"tower left of the board", [](Record& r) { first_tower(r).x = -1; },
+         "tower 0: column -1 outside 0..18 for a white tower at level 2"},
+        {"tower in the last column", [](Record& r) { first_tower(r).x = 19; },
+         "tower 0: column 19 outside 0..18 for a white tower at level 2"},
+        {"tower in the top row", [](Record& r) { first_tower(r).y = 0; },
+         "tower 0: row 0 outside 1..19 for a white tower at level 2"},
+        {"tower below the board", [](Record& r) { first_tower(r).y = 20; },
+         "tower 0: row 20 outside 1..19 for a white tower at level 2"},
+        {"tower far away", [](Record& r) { first_tower(r).x = 60'000'000; },
+         "tower 0: column 60000000 outside 0..18 for a white tower at level 2"},
+        {"tower counter past a shot", [](Record& r) { first_tower(r).last_action = 11; },
+         "tower 0: counter 11 outside 0..10 for a white tower at level 2"},
+        {"tower counter negative", [](Record& r) { first_tower(r).last_action = -1; },
+         "tower 0: counter -1 outside 0..10 for a white tower at level 2"},
+        {"damage below one bonus of 1", [](Record& r) { first_tower(r).damage = 1; },
+         "tower 0: damage 1 outside 2..6 for a white tower at level 2"},
+        {"damage above one bonus of 5", [](Record& r) { first_tower(r).damage = 7; },
+         "tower 0: damage 7 outside 2..6 for a white tower at level 2"},
+        {"damage of a new tower", [](Record& r) { r.towers[1].damage = 2; },
+         "tower 1: damage 2 outside 1..1 for a blue tower at level 1"},
+        {"another top level", [](Record& r) { first_tower(r).max_level = 5; },
+         "tower 0: top level 5 outside 3..3 for a white tower at level 2"},
+        {"range 2^62", [](Record& r) { first_tower(r).range = two_to_62; },
+         "tower 0: range 4611686018427387904 outside 3..3 for a white tower at level 2"},
+        {"range of one upgrade too few", [](Record& r) { first_tower(r).range = 2; },
+         "tower 0: range 2 outside 3..3 for a white tower at level 2"},
+        {"upgrade cost one more", [](Record& r) { first_tower(r).upgrade_cost = 61; },
+         "tower 0: upgrade cost 61 outside 60..60 for a white tower at level 2"},
+        {"original cost of another kind", [](Record& r) { first_tower(r).original_cost = 25; },
+         "tower 0: original cost 25 outside 20..20 for a white tower at level 2"},
+        {"two towers on one tile", [](Record& r) { r.towers[1].x = 4; }, "tower 1: on the same tile as tower 0"},
+        {"target left of the grid", [](Record& r) { first_target(r).x = -1; },
+         "target 0: column -1 outside 0..19"},
+        {"target far away", [](Record& r) { first_target(r).x = 60'000'000; },
+         "target 0: column 60000000 outside 0..19"},
+        {"target below the grid", [](Record& r) { first_target(r).y = 20; }, "target 0: row 20 outside 0..19"},
+        {"target counter past a step", [](Record& r) { first_target(r).last_action = 31; },
+         "target 0: counter 31 outside 0..30"},
+        {"target health negative", [](Record& r) { first_target(r).health = -1; },
+         "target 0: health -1 outside 0..569203200180"},
+        {"target health 2^62", [](Record& r) { first_target(r).health = two_to_62; },
+         "target 0: health 4611686018427387904 outside 0..569203200180"},
+    };
+    return cases;
+}
+
+TEST(SaveRefusal, ValuesThePlayCannotProduceAreRefusedWithTheirReason) {
+    std::string error;
+    ASSERT_TRUE(decode_record(encode_record(small_record()), &error)) << error;
+    for (const Crafted& c : crafted_values()) {
+        SCOPED_TRACE(c.name);
+        Record r = small_record();
+        c.change(r);
+        EXPECT_FALSE(decode_record(encode_record(r), &error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+// The other side of each bound: the extremes that play can reach are read back.
+TEST(SaveRefusal, TheEndsOfWhatPlayReachesAreAccepted) {
+    const std::vector<std::pair<const char*, std::function<void(Record&)>>> cases = {
+        {"level 1, wave 1, core 30, nothing earned",
+         [](Record& r) { r.level = 1, r.wave = 1, r.core = 30, r.score = 0, r.money = 0; }},
+        {"the last level and wave, core at its lowest",
+         [](Record& r) { r.level = 18973440001, r.wave = 10, r.core = -189734399999; }},
+        {"the most score and money", [](Record& r) { r.score = 6849411840000000, r.money = 68494118400050; }},
+        {"towers in the corners the clicks reach",
+         [](Record& r) {
+             first_tower(r).x = 0, first_tower(r).y = 1;
+             r.towers[1].x = 18, r.towers[1].y = 19;
+         }},
+        {"counters about to act", [](Record& r) { first_tower(r).last_action = 10, first_target(r).last_action = 30; }},
+        {"damage from the least and the most bonus",
+         [](Record& r) {
+             first_tower(r).damage = 2;
+             r.towers.push_back(upgraded(tower_kinds[2], 5, Pos{9, 9}, 5));
+         }},
+        {"targets in the grid's corners, dead and at the most health",
+         [](Record& r) {
+             first_target(r) = Enemy(Pos{0, 0}, "imp", 0, 0);
+             r.towers[1].current_enemy = std::make_shared<Enemy>(Pos{19, 19}, "imp", 0, 569203200180);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Record r = small_record();
+        change(r);
+        std::string error;
+        const auto loaded = decode_record(encode_record(r), &error);
+        ASSERT_TRUE(loaded) << error;
+        expect_same_record(r, *loaded);
     }
 }
 

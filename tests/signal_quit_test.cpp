@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "config.h"
+#include "game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +108,13 @@ struct SignalCase {
     std::function<void(const fs::path& data)> check;
 };
 
-const std::string old_save = "an older save the game must replace";
+// A save of an earlier game, which the quit replaces.
+std::string old_save() {
+    Record record;
+    record.level = 4;
+    return encode_record(record);
+}
+const std::string unreadable_save = "VRL28SAV";  // cut short
 const std::string not_a_folder = "a file where the data folder belongs\n";
 
 void expect_fresh_save(const fs::path& data) {
@@ -119,9 +127,28 @@ const SignalCase cases[] = {
     {"old save is replaced", SIGINT,
      [](const fs::path& data) {
          fs::create_directories(data);
-         write_file(data / "saved_data.pckl", old_save);
+         write_file(data / "saved_data.pckl", old_save());
      },
-     0, nullptr, expect_fresh_save},
+     0, nullptr,
+     [](const fs::path& data) {
+         expect_fresh_save(data);
+         EXPECT_NE(read_file(data / "saved_data.pckl"), old_save());
+         EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+     }},
+    {"a save that cannot be read is kept aside, then the record is saved", SIGTERM,
+     [](const fs::path& data) {
+         fs::create_directories(data);
+         write_file(data / "saved_data.pckl", unreadable_save);
+     },
+     0, R"(^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; .*too short)",
+     [](const fs::path& data) {
+         expect_fresh_save(data);
+         std::vector<std::string> kept;
+         for (const auto& entry : fs::directory_iterator(data)) {
+             if (entry.path().filename() != "saved_data.pckl") kept.push_back(read_file(entry.path()));
+         }
+         EXPECT_EQ(kept, std::vector<std::string>{unreadable_save});
+     }},
     {"data place is a regular file", SIGTERM, [](const fs::path& data) { write_file(data, not_a_folder); }, 2,
      R"(^vorrel 28: cannot save: cannot create folder \.\./data: .+$)",
      [](const fs::path& data) {

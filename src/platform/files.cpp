@@ -4,32 +4,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        if (error) *error = path + " is a folder, not a file";
-        return std::nullopt;
+namespace {
+
+const char* kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string too_big(const std::string& path, unsigned long long size, size_t max_bytes) {
+    return path + " is " + std::to_string(size) + " bytes long, more than the " + std::to_string(max_bytes) +
+           " it may have";
+}
+
+// Reads at most max_bytes + 1 bytes: one more than allowed is enough to know it is too long.
+std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error) {
+    std::string content;
+    char buffer[64 * 1024];
+    while (content.size() <= max_bytes) {
+        const size_t want = std::min(sizeof buffer, max_bytes + 1 - content.size());
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) return content;
+        content.append(buffer, static_cast<size_t>(n));
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (error) *error = too_big(path, content.size(), max_bytes) + " (it grew while being read)";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes) {
+    // Non-blocking, so that a named pipe cannot hold the game in open() waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "cannot read " + path;
-        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &info) != 0) {
+        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        if (error) *error = path + " is a folder, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        if (error) *error = path + " is " + kind_of(info.st_mode) + ", not a file";
+    } else if (static_cast<unsigned long long>(info.st_size) > max_bytes) {
+        if (error) *error = too_big(path, static_cast<unsigned long long>(info.st_size), max_bytes);
+    } else {
+        content = read_limited(fd, path, max_bytes, error);
     }
-    return content.str();
+    ::close(fd);
+    return content;
 }
 
 std::optional<std::vector<std::string>> list_folder(const std::string& path, std::string* error) {
@@ -54,6 +93,11 @@ std::optional<std::vector<std::string>> list_folder(const std::string& path, std
 bool is_folder(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
+}
+
+bool path_taken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool make_folder(const std::string& path, std::string* error) {
@@ -95,17 +139,32 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// The old file's permissions, or none when there is no old file to take them from.
+std::optional<mode_t> old_mode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info.st_mode & 07777;
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
                        FileWriter* writer) {
     FileWriter plain;
     if (!writer) writer = &plain;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const std::string temp = path + ".tmp";
+    ::unlink(temp.c_str());  // a leftover of a write that was cut short
+    // 0666 less the umask, as for any new file; O_EXCL never writes through a planted link.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         if (error) *error = "cannot create " + temp + ": " + std::strerror(errno);
         return false;
     }
-    ::fchmod(fd, 0644);
+    const std::optional<mode_t> keep_mode = old_mode(path);
+    if (keep_mode) ::fchmod(fd, *keep_mode);
+    errno = 0;
     const bool written = writer->write_all(fd, bytes) && ::fsync(fd) == 0;
     const int saved_errno = errno;
     const bool closed = ::close(fd) == 0;
@@ -122,4 +181,20 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
     }
     sync_folder(parent_of(path));
     return true;
+}
+
+std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + suffix + "-" + stamp;
+    std::string name = base;
+    for (int n = 2; path_taken(name); ++n) name = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), name.c_str()) != 0) {
+        if (error) *error = "cannot rename " + path + " to " + name + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    sync_folder(parent_of(path));
+    return name;
 }

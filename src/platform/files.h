@@ -1,13 +1,19 @@
 // The file system as the game needs it. Every failure comes back as text for one stderr line.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error);
+// Reads a regular file of at most max_bytes. Anything else (a folder, a named pipe, a device)
+// is refused without blocking, and reading stops at the limit whatever the file claims to hold.
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
+                                           size_t max_bytes = size_t{16} << 20);
 // Entry names in the file system's own order (unsorted), or none when the folder cannot be read.
 std::optional<std::vector<std::string>> list_folder(const std::string& path, std::string* error);
 bool is_folder(const std::string& path);
+// Whether anything at all stands at path (a dangling link counts).
+bool path_taken(const std::string& path);
 // Creates the folder when it is missing; an existing folder is no error.
 bool make_folder(const std::string& path, std::string* error);
 
@@ -18,7 +24,13 @@ struct FileWriter {
     virtual bool write_all(int fd, const std::string& bytes);
 };
 
-// Writes to a temporary file beside path, syncs it and renames it over path, so that path
-// holds either its old content or the new one, never a mix.
+// Writes to the temporary file path + ".tmp", syncs it and renames it over path, so that path
+// holds either its old content or the new one, never a mix. The new file keeps the old one's
+// permissions, or gets those the umask leaves of 0666. One fixed temporary name: a write cut
+// short by a crash leaves at most that one file, and the next write replaces it.
 bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
                        FileWriter* writer = nullptr);
+
+// Renames path to path + suffix + "-" + the local time, with "-2", "-3"... when that name is
+// taken; returns the new name, or none with the reason.
+std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error);
