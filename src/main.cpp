@@ -11,5 +11,5 @@ int main(int, char**) {
         close_game_window();
         return 1;
     }
-    main_menu(SDL_GetWindowSurface(game_window()));
+    main_menu(game_frame());
 }
