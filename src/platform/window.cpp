@@ -26,6 +26,7 @@ struct Presenter {
     SDL_Surface* last_target = nullptr;
     int last_w = 0, last_h = 0;
     bool stale = true;  // the window needs the whole picture
+    SDL_Point windowed{0, 0};  // the window's size before fullscreen
     long sent = 0;
     std::vector<SDL_Rect> rects;
 };
@@ -230,10 +231,20 @@ void show_frame(SDL_Surface* surface) {
 
 long frames_sent() { return present.sent; }
 
+// Back from fullscreen the window takes the size it had before: without a window manager that
+// keeps it, SDL would leave it at the desktop's size.
 void toggle_fullscreen() {
     if (!present.window) return;
-    const bool full = (SDL_GetWindowFlags(present.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(present.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if ((SDL_GetWindowFlags(present.window) & desktop) == desktop) {
+        SDL_SetWindowFullscreen(present.window, 0);
+        if (present.windowed.x > 0 && present.windowed.y > 0) {
+            SDL_SetWindowSize(present.window, present.windowed.x, present.windowed.y);
+        }
+    } else {
+        SDL_GetWindowSize(present.window, &present.windowed.x, &present.windowed.y);
+        SDL_SetWindowFullscreen(present.window, desktop);
+    }
     present.stale = true;
 }
 
