@@ -382,8 +382,8 @@ void print_summary(const SummaryReporter& reporter) {
         std::printf("\nheaviest frame: %.1f%% (real) / %.1f%% (CPU) of the %.1f ms frame budget\n",
                     100 * heavy->second.real / budget, 100 * heavy->second.cpu / budget, budget * 1e3);
     }
-    for (const Target& target : {Target{"BM_heaviest_frame", 3}, Target{"BM_heaviest_rules", 0.25},
-                                 Target{"BM_enter_play", 50}}) {
+    for (const Target& target : {Target{"BM_heaviest_frame", 1.5}, Target{"BM_early_frame", 0.5},
+                                 Target{"BM_heaviest_rules", 0.25}, Target{"BM_enter_play", 50}}) {
         const auto it = reporter.times.find(target.name);
         if (it == reporter.times.end()) continue;
         const double real = it->second.real / bare.real;
@@ -402,6 +402,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!open_game_window()) return 1;
+    // The dummy display is smaller than the window: the frames are measured 1:1, as on a desktop
+    // that holds the whole window.
+    SDL_SetWindowSize(game_window(), width, height);
     window_surface = game_frame();
     NoWaitClock clock;
     set_frame_clock(&clock);

@@ -57,6 +57,19 @@ void DamageGrid::merge(const DamageGrid& other) {
     }
 }
 
+bool DamageGrid::touches(SDL_Rect rect) const {
+    if (count_ == 0) return false;
+    const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+    const int right = std::min(rect.x + rect.w, surface_->w), bottom = std::min(rect.y + rect.h, surface_->h);
+    if (left >= right || top >= bottom) return false;
+    for (int r = top / cell; r <= (bottom - 1) / cell; ++r) {
+        for (int c = left / cell; c <= (right - 1) / cell; ++c) {
+            if (cells_[static_cast<size_t>(r * cols_ + c)]) return true;
+        }
+    }
+    return false;
+}
+
 void DamageGrid::clear() {
     if (count_ == 0) return;
     std::fill(cells_.begin(), cells_.end(), 0);

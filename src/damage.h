@@ -22,6 +22,7 @@ public:
     void add_all();
     void merge(const DamageGrid& other);  // same surface size
     void clear();
+    bool touches(SDL_Rect rect) const;  // whether any marked cell meets the rectangle
     bool empty() const { return count_ == 0; }
     // Share of the surface's cells marked, 0 to 1.
     double share() const { return static_cast<double>(count_) / static_cast<double>(cells_.size()); }

@@ -85,6 +85,7 @@ struct FrameCache {
     // What was drawn on the frame since its background was last put back (enemies, shots, the
     // HUD, or another screen): only that, and the changed parts, are copied back next frame.
     std::unique_ptr<DamageGrid> drawn_over;
+    bool hud_shown = false;  // the frame holds the HUD of the values in `hud`
     // For the frame-cost test: whole redraws of the background, redraws of a changed part, and
     // frames that copied the whole background into the frame.
     int background_draws = 0;

@@ -183,7 +183,12 @@ TEST_F(FrameCostTest, AFrameAfterEnemiesAndShotsPutsBackExactlyWhatTheyCovered) 
         ASSERT_EQ(first_difference(surface, reference.get()), "");
     }
     EXPECT_GT(data.score, 0) << "the towers should have hit something";
-    EXPECT_EQ(play.cache.whole_copies, whole_copies) << "a frame of a few enemies copied the whole background";
+    // Most of the frame drawn over, the HUD left alone: the whole background comes back, and
+    // the HUD with it.
+    fill_rect(surface, SDL_Rect{0, 100, 1000, 700}, colors::shots);
+    draw_frame(surface, play.assets, play.layout, play.cache);
+    EXPECT_EQ(first_difference(surface, reference.get()), "");
+    EXPECT_EQ(play.cache.whole_copies, whole_copies + 1) << "only the frame mostly drawn over may copy the whole background";
 }
 
 TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
