@@ -38,7 +38,8 @@ start_x() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
   XPID=$!
   for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(tr -d '[:space:]' <"$TMP/display")"
+  DISPLAY=":$(tr -d "[:space:]" <"$TMP/display")"
+  export DISPLAY
 }
 
 stop_all() {
