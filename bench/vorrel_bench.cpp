@@ -144,16 +144,26 @@ bool build_heaviest_scene(Play& play, Scene& scene) {
     return true;
 }
 
+// The floor under every frame: the window's own surface filled and sent whole, as a program
+// without any of the game's care would do it.
 void BM_bare_frame(benchmark::State& state) {
     for (auto _ : state) {
-        fill_surface(window_surface, colors::black);
-        show_frame(window_surface);
+        SDL_Surface* target = SDL_GetWindowSurface(game_window());
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(game_window());
     }
 }
 
+// A pass that answers a key: the arrow moves, so the menu is drawn and presented.
 void BM_main_menu_pass(benchmark::State& state) {
     MainMenu menu(window_surface);
-    for (auto _ : state) menu.pass();
+    for (auto _ : state) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = SDLK_DOWN;
+        SDL_PushEvent(&down);
+        menu.pass();
+    }
 }
 
 void BM_early_frame(benchmark::State& state) {
@@ -372,8 +382,8 @@ void print_summary(const SummaryReporter& reporter) {
         std::printf("\nheaviest frame: %.1f%% (real) / %.1f%% (CPU) of the %.1f ms frame budget\n",
                     100 * heavy->second.real / budget, 100 * heavy->second.cpu / budget, budget * 1e3);
     }
-    for (const Target& target : {Target{"BM_heaviest_frame", 3}, Target{"BM_heaviest_rules", 0.25},
-                                 Target{"BM_enter_play", 50}}) {
+    for (const Target& target : {Target{"BM_heaviest_frame", 1.5}, Target{"BM_early_frame", 0.5},
+                                 Target{"BM_heaviest_rules", 0.25}, Target{"BM_enter_play", 50}}) {
         const auto it = reporter.times.find(target.name);
         if (it == reporter.times.end()) continue;
         const double real = it->second.real / bare.real;
@@ -392,7 +402,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!open_game_window()) return 1;
-    window_surface = SDL_GetWindowSurface(game_window());
+    // The dummy display is smaller than the window: the frames are measured 1:1, as on a desktop
+    // that holds the whole window.
+    SDL_SetWindowSize(game_window(), width, height);
+    window_surface = game_frame();
     NoWaitClock clock;
     set_frame_clock(&clock);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "damage.h"
 #include "platform/font.h"
 
 Uint32 map_color(const SDL_Surface* surface, SDL_Color color) {
@@ -69,15 +70,23 @@ SDL_Color read_pixel(SDL_Surface* surface, int x, int y) {
 
 void fill_surface(SDL_Surface* surface, SDL_Color color) {
     SDL_FillRect(surface, nullptr, map_color(surface, color));
+    note_drawn(surface, SDL_Rect{0, 0, surface->w, surface->h});
 }
 
 void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color) {
     SDL_FillRect(surface, &rect, map_color(surface, color));
+    note_drawn(surface, rect);
 }
 
 void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y) {
     SDL_Rect to{x, y, image->w, image->h};
+    note_drawn(surface, to);
     SDL_BlitSurface(image, nullptr, surface, &to);
+}
+
+void copy_part(SDL_Surface* from, SDL_Surface* to, SDL_Rect part) {
+    SDL_Rect at = part;
+    SDL_BlitSurface(from, &part, to, &at);
 }
 
 namespace {
@@ -105,6 +114,7 @@ SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format) {
 }
 
 void min_blend(SDL_Surface* surface, SDL_Color c) {
+    note_drawn(surface, SDL_Rect{0, 0, surface->w, surface->h});
     per_pixel(surface, [&](Uint8& r, Uint8& g, Uint8& b) {
         r = std::min(r, c.r);
         g = std::min(g, c.g);
@@ -113,6 +123,7 @@ void min_blend(SDL_Surface* surface, SDL_Color c) {
 }
 
 void subtract_blend(SDL_Surface* surface, SDL_Color c) {
+    note_drawn(surface, SDL_Rect{0, 0, surface->w, surface->h});
     auto sub = [](Uint8 v, Uint8 by) { return static_cast<Uint8>(v > by ? v - by : 0); };
     per_pixel(surface, [&](Uint8& r, Uint8& g, Uint8& b) {
         r = sub(r, c.r);
@@ -141,11 +152,26 @@ void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, SDL_Color c
             }
         }
     };
+    // What the line touched goes to the damage grids in pieces of a cell's length, so that a
+    // long diagonal marks the cells it crosses, not its whole bounding box.
+    SDL_Rect piece{x0, y0, 0, 0};
+    int piece_steps = 0;
+    auto note_piece = [&](int x, int y) {
+        const int left = std::min(piece.x, x), top = std::min(piece.y, y);
+        const int right = std::max(piece.x, x), bottom = std::max(piece.y, y);
+        note_drawn(surface, SDL_Rect{left, top, right - left + thickness, bottom - top + thickness});
+        piece = SDL_Rect{x, y, 0, 0};
+        piece_steps = 0;
+    };
     SDL_LockSurface(surface);
     int err = dx + dy;
     for (;;) {
         plot(x0, y0);
-        if (x0 == x1 && y0 == y1) break;
+        if (x0 == x1 && y0 == y1) {
+            note_piece(x0, y0);
+            break;
+        }
+        if (++piece_steps == DamageGrid::cell) note_piece(x0, y0);
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }

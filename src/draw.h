@@ -19,6 +19,9 @@ SDL_Color read_pixel(SDL_Surface* surface, int x, int y);
 void fill_surface(SDL_Surface* surface, SDL_Color color);
 void fill_rect(SDL_Surface* surface, SDL_Rect rect, SDL_Color color);
 void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y);
+// Copies a part of one surface to the same place on another, telling no damage grid: for
+// putting back what a grid already holds.
+void copy_part(SDL_Surface* from, SDL_Surface* to, SDL_Rect part);
 
 // Anti-aliased text on a transparent background, in the game's font.
 SurfacePtr render_text(const std::string& text, SDL_Color color);
@@ -34,6 +37,9 @@ uint64_t surfaces_made();
 void min_blend(SDL_Surface* surface, SDL_Color color);
 // Per channel: max(pixel - color, 0).
 void subtract_blend(SDL_Surface* surface, SDL_Color color);
+
+// Every function above and below that draws on a surface tells the damage grids watching it
+// (damage.h) where it drew.
 
 // A straight line, clipped to the surface; width 2 doubles it across its main direction.
 void draw_line(SDL_Surface* surface, int x0, int y0, int x1, int y1, SDL_Color color, int width);

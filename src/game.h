@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config.h"
+#include "damage.h"
 #include "draw.h"
 
 // ---- game_assets.cpp: the images of one entry into play ----
@@ -81,9 +82,15 @@ struct FrameCache {
     std::vector<TowerMark> towers;
     std::vector<SDL_Rect> parts;  // the changed parts of one frame, kept to save allocations
     std::array<HudText, 4> hud;   // wave, money, core, score
-    // For the frame-cost test: whole redraws of the background, and redraws of a changed part.
+    // What was drawn on the frame since its background was last put back (enemies, shots, the
+    // HUD, or another screen): only that, and the changed parts, are copied back next frame.
+    std::unique_ptr<DamageGrid> drawn_over;
+    bool hud_shown = false;  // the frame holds the HUD of the values in `hud`
+    // For the frame-cost test: whole redraws of the background, redraws of a changed part, and
+    // frames that copied the whole background into the frame.
     int background_draws = 0;
     int part_draws = 0;
+    int whole_copies = 0;
 };
 
 // Draws the frame's fixed part: background (from the cache when nothing it shows changed) and

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "colors.h"
@@ -244,8 +245,8 @@ void draw_hud(SDL_Surface* surface, std::array<HudText, 4>& hud) {
     blit_hud_box(surface, 7 * width_8, colors::bggreen, hud[3], data.score, 0, score_label);
 }
 
-// The copy is the largest single cost of a frame. For a full-size copy between surfaces of one
-// layout, one memcpy beats SDL's own copy loop by a wide margin; anything else goes through SDL.
+// A full-size copy between surfaces of one layout: one memcpy beats SDL's own copy loop by a
+// wide margin; anything else goes through SDL.
 void copy_background(SDL_Surface* background, SDL_Surface* surface) {
     const bool same_layout = background->w == surface->w && background->h == surface->h &&
                              background->pitch == surface->pitch &&
@@ -254,21 +255,65 @@ void copy_background(SDL_Surface* background, SDL_Surface* surface) {
     SDL_GetClipRect(surface, &clip);
     const bool unclipped = clip.x == 0 && clip.y == 0 && clip.w == surface->w && clip.h == surface->h;
     if (!same_layout || !unclipped || SDL_LockSurface(surface) != 0) {
-        SDL_BlitSurface(background, nullptr, surface, nullptr);
+        copy_part(background, surface, SDL_Rect{0, 0, surface->w, surface->h});
         return;
     }
     std::memcpy(surface->pixels, background->pixels, static_cast<size_t>(surface->pitch) * surface->h);
     SDL_UnlockSurface(surface);
 }
 
+// Puts the background back wherever the frame may differ from it: what was drawn over it since
+// the last frame and the parts of the background that changed. The rest of the frame already
+// holds the background, so a frame of a few walking enemies copies a few cells, not the board.
+// A frame nothing is known of, or one mostly drawn over, gets the whole copy.
+// Returns whether the HUD must be drawn again: it stays on the frame from one frame to the next
+// (the HUD's band is not put back) until its numbers change or something else drew over it.
+bool restore_background(SDL_Surface* surface, FrameCache& cache, bool whole_background_new, bool hud_news) {
+    constexpr double most_drawn_over = 0.6;  // beyond this, one memcpy is cheaper than many rows
+    if (!cache.drawn_over || cache.drawn_over->surface() != surface) {
+        cache.drawn_over = std::make_unique<DamageGrid>(surface);
+        cache.drawn_over->add_all();
+    }
+    DamageGrid& over = *cache.drawn_over;
+    if (whole_background_new) over.add_all();
+    for (const SDL_Rect& part : cache.parts) over.add(part);
+    const SDL_Rect hud_band{0, 10, surface->w, line_height()};
+    const bool whole = over.share() > most_drawn_over;
+    const bool hud_again = hud_news || !cache.hud_shown || whole || over.touches(hud_band);
+    if (hud_again) over.add(hud_band);
+    note_drawn(over);  // the presentation learns what may change on screen
+    if (whole) {
+        copy_background(cache.background.get(), surface);
+        ++cache.whole_copies;
+    } else {
+        over.for_each([&](SDL_Rect r) { copy_part(cache.background.get(), surface, r); });
+    }
+    over.clear();
+    return hud_again;
+}
+
+bool hud_news(const std::array<HudText, 4>& hud) {
+    const int64_t values[4][2] = {{data.level, data.wave}, {data.money, 0}, {data.core, 0}, {data.score, 0}};
+    for (size_t i = 0; i < hud.size(); ++i) {
+        if (!hud[i].valid || hud[i].first != values[i][0] || hud[i].second != values[i][1]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
-    if (update_background(surface, assets, layout, cache)) {
-        copy_background(cache.background.get(), surface);
-    } else {
+    const int whole_draws = cache.background_draws;
+    if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place
+        draw_hud(surface, cache.hud);
+        cache.hud_shown = false;
+        return;
     }
-    draw_hud(surface, cache.hud);
+    if (restore_background(surface, cache, cache.background_draws != whole_draws, hud_news(cache.hud))) {
+        draw_hud(surface, cache.hud);
+        cache.drawn_over->clear();  // the HUD's own drawing is what the frame keeps
+        cache.hud_shown = true;
+    }
 }

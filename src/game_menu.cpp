@@ -14,6 +14,7 @@ std::vector<SDL_Event> take_events() {
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (!translate_event(event)) continue;
         // Held keys repeat in SDL; the game acts as if key repeat were off.
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;
         batch.push_back(event);
@@ -45,12 +46,14 @@ void wait_for_key(SDL_Surface* surface) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (!translate_event(event)) continue;
             if (event.type == SDL_QUIT) quit_game(surface);
             if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
                 if (is_sound_key(event)) toggle_sound();  // and, like any key, leaves the screen
                 return;
             }
         }
+        show_frame(surface);  // sends nothing unless the window changed size or was uncovered
         frame_clock().idle();
     }
 }

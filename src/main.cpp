@@ -15,5 +15,5 @@ int main(int, char**) {
     }
     load_settings();
     open_audio();  // without it the game plays silently
-    main_menu(SDL_GetWindowSurface(game_window()));
+    main_menu(game_frame());
 }

@@ -21,6 +21,7 @@ public:
     int selected() const { return selected_; }
 
 private:
+    void draw();
     void handle(const SDL_Event& event);
 
     SDL_Surface* surface_;
@@ -28,6 +29,10 @@ private:
     SurfacePtr arrow_;
     int line_height_ = 0;
     int selected_ = 0;
+    int drawn_selected_ = -1;  // what the frame shows; -1 when it shows something else
 };
+
+// How long the menu rests at most between two looks at the window (ms).
+constexpr uint32_t menu_rest_ms = 100;
 
 [[noreturn]] void main_menu(SDL_Surface* surface);

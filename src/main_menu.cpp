@@ -4,6 +4,7 @@
 #include "config.h"
 #include "game.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/window.h"
 
@@ -20,7 +21,18 @@ MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_
     arrow_ = render_text(">", colors::white);
 }
 
+// The menu changes only on a key: it draws when the selection changed or an action has drawn
+// over it, shows that, and rests until the next event instead of redrawing unpaced. The frames
+// shown are the ones an unpaced loop would show.
 void MainMenu::pass() {
+    if (drawn_selected_ != selected_) draw();
+    show_frame(surface_);
+    frame_clock().wait_for_events(menu_rest_ms);
+    // An action runs inside this loop; the rest of the batch is handled after it returns.
+    for (const SDL_Event& event : take_events()) handle(event);
+}
+
+void MainMenu::draw() {
     fill_surface(surface_, colors::black);
     for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
         SDL_Surface* text = entries_[static_cast<size_t>(i)].get();
@@ -28,9 +40,7 @@ void MainMenu::pass() {
     }
     const int arrow_x = static_cast<int>(width * 0.4);
     blit_at(surface_, arrow_.get(), mid_left(arrow_->w, arrow_x), height / 2 + (selected_ - 1) * line_height_);
-    // An action runs inside this loop; the rest of the batch is handled after it returns.
-    for (const SDL_Event& event : take_events()) handle(event);
-    show_frame(surface_);
+    drawn_selected_ = selected_;
 }
 
 void MainMenu::handle(const SDL_Event& event) {
@@ -49,6 +59,7 @@ void MainMenu::handle(const SDL_Event& event) {
         case SDLK_RETURN:
             play_sound(Sound::menu_choose);
             menu_entries[static_cast<size_t>(selected_)].action(surface_);
+            drawn_selected_ = -1;  // the action drew over the menu
             break;
         case SDLK_m: toggle_sound(); break;
         default: break;

@@ -120,6 +120,62 @@ entrance_before=$(region_hash $entrance_region)
 click_at 500 770
 wait_region_change $entrance_region "$entrance_before" 30 "the entrance after starting a wave" >/dev/null
 
+# ---- desktops: the window resized from outside, then F11 there and back ----
+# The frame keeps its 1000 x 800 layout and is scaled into the window: 900 x 700 puts it at
+# x 12..886, 875 x 700, with black bars beside it. Positions below are window positions.
+wait_geometry() {  # WxH timeout what
+    local deadline=$((SECONDS + $2)) got=""
+    while [ $SECONDS -lt $deadline ]; do
+        got=$(xdotool getwindowgeometry "$WIN" 2>/dev/null | sed -n 's/.*Geometry: *//p')
+        [ "$got" = "$1" ] && return 0
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$3: window is $got, expected $1 within ${2}s"
+    return 1
+}
+xdotool windowsize "$WIN" 900 700 || fail "xdotool windowsize failed"
+wait_geometry 900x700 20 "resize from outside" || die "the window did not take the new size"
+wait_pixel 55 13 150,150,240 20 "the Wave box scaled into 900x700" || die "no frame after the resize"
+shot "$E2E_TMP/scaled.png"
+check_colour_in() {  # file name x y expected
+    local got
+    got=$(pixel "$1" "$3" "$4")
+    [ "$got" = "$5" ] || fail "$2 at ($3,$4) is ($got), expected ($5)"
+}
+check_colour_in "$E2E_TMP/scaled.png" "left bar" 5 350 0,0,0
+check_colour_in "$E2E_TMP/scaled.png" "right bar" 894 350 0,0,0
+check_colour_in "$E2E_TMP/scaled.png" "background inside the frame" 100 350 20,20,20
+# A click at the selector's scaled place (frame 910,453) steps the kind; one on the bar beside
+# it, where the unscaled selector would be, does nothing.
+check_colour_in "$E2E_TMP/scaled.png" "selector before the clicks" 808 396 240,240,240
+click_at 892 453
+sleep 1
+shot "$E2E_TMP/bar-click.png"
+check_colour_in "$E2E_TMP/bar-click.png" "selector after a click on the bar" 808 396 240,240,240
+click_at 808 396
+wait_pixel 808 396 255,0,0 20 "the selector after a click in the scaled window"
+# A key: Escape shows the menu (no HUD), Return on "new" brings play back.
+press Escape
+wait_pixel 55 13 20,20,20 20 "the menu after Escape in the scaled window" || die "Escape failed after the resize"
+press Down Up Return
+wait_pixel 55 13 150,150,240 20 "play again after Return in the scaled window" || die "Return failed after the resize"
+# F11 there and back. Xvfb runs no window manager, so the X window keeps its size while SDL
+# presents for the whole desktop; what must hold is that the game goes on and comes back to
+# the window it had, at the size it had.
+press F11
+sleep 1.5
+game_alive || die "the game ended on F11"
+shot "$E2E_TMP/fullscreen.png"
+press F11
+wait_geometry 900x700 20 "F11 again" && wait_pixel 55 13 150,150,240 20 "the Wave box after leaving fullscreen"
+click_at 808 396
+wait_pixel 808 396 25,25,255 20 "the selector after a click back from fullscreen"
+xdotool windowsize "$WIN" 1000 800
+wait_geometry 1000x800 20 "resize back" && wait_pixel 50 15 150,150,240 20 "the Wave box at 1:1 again"
+shot "$E2E_TMP/again.png"
+check_colour_in "$E2E_TMP/again.png" "wave button (bggray) at 1:1 again" 345 758 215,215,215
+
 # ---- Escape back to the menu, then a close request saves and ends with status 0 ----
 press Escape
 wait_arrow "$top0" 20 "Escape from play" || die "Escape did not bring back the menu"

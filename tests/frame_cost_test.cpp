@@ -165,6 +165,32 @@ TEST_F(FrameCostTest, AChangeRedrawsOnlyWhatShowsItAndOnlyOnce) {
     }
 }
 
+// After frames of a wave with enemies walking and towers firing, the next frame puts back only
+// what they covered, and that frame is still the frame drawn anew, pixel for pixel.
+TEST_F(FrameCostTest, AFrameAfterEnemiesAndShotsPutsBackExactlyWhatTheyCovered) {
+    SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
+    ASSERT_TRUE(reference);
+    wave_active = true;
+    data.towers.emplace_back(Pos{2, 1}, "red");
+    data.towers.emplace_back(Pos{1, 3}, "green");
+    int whole_copies = -1;
+    for (int pass = 0; pass < 120; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        if (pass == 1) whole_copies = play.cache.whole_copies;
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        draw_anew(reference.get(), play);
+        ASSERT_EQ(first_difference(surface, reference.get()), "");
+    }
+    EXPECT_GT(data.score, 0) << "the towers should have hit something";
+    // Most of the frame drawn over, the HUD left alone: the whole background comes back, and
+    // the HUD with it.
+    fill_rect(surface, SDL_Rect{0, 100, 1000, 700}, colors::shots);
+    draw_frame(surface, play.assets, play.layout, play.cache);
+    EXPECT_EQ(first_difference(surface, reference.get()), "");
+    EXPECT_EQ(play.cache.whole_copies, whole_copies + 1) << "only the frame mostly drawn over may copy the whole background";
+}
+
 TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
     SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
     ASSERT_TRUE(reference);

@@ -22,6 +22,9 @@ void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 // A millisecond's rest keeps a key-waiting screen from spinning a core at full load.
 void SystemClock::idle() { SDL_Delay(1); }
 
+// Leaves the event where it is: the screen takes its whole batch afterwards.
+void SystemClock::wait_for_events(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms)); }
+
 namespace {
 FrameClock* current = nullptr;
 }

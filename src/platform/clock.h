@@ -11,6 +11,9 @@ public:
     virtual void pause_ms(uint32_t ms) = 0;
     // Between two polls of a screen that only waits for a key (the credits).
     virtual void idle() = 0;
+    // Rests until an event is queued or the time is up: a screen that changes only on input
+    // (the main menu) leaves the machine alone in between.
+    virtual void wait_for_events(uint32_t timeout_ms) { (void)timeout_ms; }
 };
 
 class SystemClock : public FrameClock {
@@ -19,6 +22,7 @@ public:
     void tick(int fps) override;
     void pause_ms(uint32_t ms) override;
     void idle() override;
+    void wait_for_events(uint32_t timeout_ms) override;
 
 private:
     uint64_t last_tick_ = 0;

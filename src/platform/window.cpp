@@ -2,14 +2,149 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "config.h"
+#include "damage.h"
+#include "draw.h"
 #include "platform/events.h"
 #include "platform/process.h"
+#include "platform/scale.h"
 
 namespace {
-SDL_Window* window = nullptr;
+
+// The frame, what the window last got of it, and where it went.
+struct Presenter {
+    SDL_Window* window = nullptr;
+    SurfacePtr frame;
+    SurfacePtr shown;   // the frame as last presented, for scaled windows (1:1 compares with the window)
+    SurfacePtr scaled;  // the frame at the window's scale, in the frame's format
+    std::unique_ptr<DamageGrid> changed;
+    SmoothScaler scaler;
+    SDL_Surface* last_target = nullptr;
+    int last_w = 0, last_h = 0;
+    bool stale = true;  // the window needs the whole picture
+    SDL_Point windowed{0, 0};  // the window's size before fullscreen
+    long sent = 0;
+    std::vector<SDL_Rect> rects;
+};
+
+Presenter present;
+
+// Size changes, uncovering and fullscreen come as window events; they are seen as SDL queues
+// them, so a screen that drops its events (the credits do) still gets the window redrawn.
+int watch_window(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 1;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: present.stale = true; break;
+        default: break;
+    }
+    return 1;
+}
+
+// Under X11 SDL would present the window surface through an OpenGL texture when GL is there;
+// with software GL (virtual machines, desktops without GPU drivers, Xvfb) that costs far more
+// than the whole frame (docs/performance.md). The shared-memory path costs little everywhere.
+// An SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+void choose_presentation() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// A 1:1 present is a plain copy into the window; anything else goes through the scaler.
+bool direct(const SDL_Surface* target, const SDL_Rect& place) {
+    const SDL_Surface* frame = present.frame.get();
+    return place.w == frame->w && place.h == frame->h && target->format->format == frame->format->format;
+}
+
+bool rows_differ(SDL_Surface* a, SDL_Surface* b, const SDL_Rect& r) {
+    const size_t bytes = static_cast<size_t>(r.w) * 4;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* pa = static_cast<const Uint8*>(a->pixels) + y * a->pitch + r.x * 4;
+        const auto* pb = static_cast<const Uint8*>(b->pixels) + y * b->pitch + r.x * 4;
+        if (std::memcmp(pa, pb, bytes) != 0) return true;
+    }
+    return false;
+}
+
+void copy_rows(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
+    const size_t bytes = static_cast<size_t>(r.w) * 4;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch + r.x * 4,
+                    static_cast<const Uint8*>(from->pixels) + y * from->pitch + r.x * 4, bytes);
+    }
+}
+
+// The whole picture: bars, then the frame at the window's scale.
+void present_whole(SDL_Surface* target, const SDL_Rect& place) {
+    SDL_Surface* frame = present.frame.get();
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    if (direct(target, place)) {
+        SDL_Rect at = place;
+        SDL_BlitSurface(frame, nullptr, target, &at);
+    } else if (present.scaled) {
+        present.scaler.scale(frame, present.scaled.get(), SDL_Rect{0, 0, place.w, place.h});
+        SDL_Rect at = place;
+        SDL_BlitSurface(present.scaled.get(), nullptr, target, &at);
+    }
+    copy_rows(frame, present.shown.get(), SDL_Rect{0, 0, frame->w, frame->h});
+    SDL_UpdateWindowSurface(present.window);
+    ++present.sent;
+}
+
+// Only the parts of the frame that differ from what the window shows.
+void present_changes(SDL_Surface* target, const SDL_Rect& place) {
+    SDL_Surface* frame = present.frame.get();
+    const bool one_to_one = direct(target, place);
+    present.rects.clear();
+    present.changed->for_each([&](SDL_Rect in_frame) {
+        // At 1:1 the window itself holds what was shown (the frame lands at 0,0).
+        if (one_to_one) {
+            if (!rows_differ(frame, target, in_frame)) return;
+            copy_rows(frame, target, in_frame);
+            present.rects.push_back(in_frame);
+            return;
+        }
+        if (!rows_differ(frame, present.shown.get(), in_frame)) return;
+        copy_rows(frame, present.shown.get(), in_frame);
+        SDL_Rect out = SmoothScaler::reach(in_frame, frame->w, frame->h, place.w, place.h);
+        present.scaler.scale(frame, present.scaled.get(), out);
+        SDL_Rect at{place.x + out.x, place.y + out.y, out.w, out.h};
+        SDL_BlitSurface(present.scaled.get(), &out, target, &at);
+        present.rects.push_back(at);
+    });
+    if (present.rects.empty()) return;
+    SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(), static_cast<int>(present.rects.size()));
+    ++present.sent;
+}
+
+}  // namespace
+
+SDL_Point opening_size(SDL_Rect usable) {
+    if (usable.w <= 0 || usable.h <= 0 || (usable.w >= width && usable.h >= height)) return {width, height};
+    const SDL_Rect fit = frame_place(usable.w, usable.h);
+    return {std::max(fit.w, 1), std::max(fit.h, 1)};
+}
+
+SDL_Rect frame_place(int window_w, int window_h) {
+    if (window_w == width && window_h == height) return {0, 0, width, height};
+    // Whichever side is tighter sets the scale; the other is rounded down so the frame fits.
+    int w = window_w, h = window_h;
+    if (static_cast<long>(window_w) * height > static_cast<long>(window_h) * width) {
+        w = static_cast<int>(static_cast<long>(window_h) * width / height);
+    } else {
+        h = static_cast<int>(static_cast<long>(window_w) * height / width);
+    }
+    return {(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
 
 bool open_game_window() {
@@ -23,30 +158,139 @@ bool open_game_window() {
         std::fprintf(stderr, "vorrel 28: cannot start SDL_ttf: %s\n", TTF_GetError());
         return false;
     }
-    window = SDL_CreateWindow(window_caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, 0);
+    choose_presentation();
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    const SDL_Point size = opening_size(usable);
+    SDL_Window* window = SDL_CreateWindow(window_caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                                          size.y, SDL_WINDOW_RESIZABLE);
     if (!window) {
-        std::fprintf(stderr, "vorrel 28: cannot open the %dx%d window: %s\n", width, height, SDL_GetError());
+        std::fprintf(stderr, "vorrel 28: cannot open the %dx%d window: %s\n", size.x, size.y, SDL_GetError());
         return false;
     }
-    if (!SDL_GetWindowSurface(window)) {
-        std::fprintf(stderr, "vorrel 28: cannot get the window surface: %s\n", SDL_GetError());
+    set_game_window(window);
+    if (!present.frame) {
+        std::fprintf(stderr, "vorrel 28: cannot make the %dx%d frame: %s\n", width, height, SDL_GetError());
         return false;
     }
     return true;
 }
 
-SDL_Window* game_window() { return window; }
+SDL_Window* game_window() { return present.window; }
 
-void set_game_window(SDL_Window* w) { window = w; }
+SDL_Surface* game_frame() { return present.frame.get(); }
+
+void set_game_window(SDL_Window* w) {
+    if (w == present.window && present.frame) return;
+    present.changed.reset();
+    present.frame.reset();
+    present.shown.reset();
+    present.scaled.reset();
+    present.window = w;
+    present.last_target = nullptr;
+    present.stale = true;
+    if (!w) return;
+    SDL_Surface* target = SDL_GetWindowSurface(w);
+    if (!target) return;
+    // The window's own format, so that a 1:1 present is a plain copy; always 32-bit for the scaler.
+    const Uint32 format = target->format->BytesPerPixel == 4 ? target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    present.frame = make_surface(width, height, format);
+    present.shown = make_surface(width, height, format);
+    if (!present.frame || !present.shown) {
+        present.frame.reset();
+        return;
+    }
+    SDL_SetSurfaceBlendMode(present.frame.get(), SDL_BLENDMODE_NONE);
+    fill_surface(present.frame.get(), SDL_Color{0, 0, 0, 255});
+    present.changed = std::make_unique<DamageGrid>(present.frame.get());
+    present.rects.reserve(static_cast<size_t>((width / DamageGrid::cell + 1) * (height / DamageGrid::cell + 1)));
+    SDL_DelEventWatch(watch_window, nullptr);
+    SDL_AddEventWatch(watch_window, nullptr);
+}
 
 void show_frame(SDL_Surface* surface) {
-    if (window && surface == SDL_GetWindowSurface(window)) SDL_UpdateWindowSurface(window);
+    if (!present.window || !surface || surface != present.frame.get()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(present.window);  // a new one after any size change
+    if (!target) return;
+    const SDL_Rect place = frame_place(target->w, target->h);
+    if (target != present.last_target || target->w != present.last_w || target->h != present.last_h) {
+        present.stale = true;
+        present.last_target = target;
+        present.last_w = target->w;
+        present.last_h = target->h;
+        present.scaled.reset();
+        if (!direct(target, place)) {
+            present.scaled = make_surface(place.w, place.h, present.frame->format->format);
+            if (present.scaled) SDL_SetSurfaceBlendMode(present.scaled.get(), SDL_BLENDMODE_NONE);
+        }
+    }
+    if (present.stale) {
+        present.stale = false;
+        present_whole(target, place);
+    } else if (!present.changed->empty() && (present.scaled || direct(target, place))) {
+        present_changes(target, place);
+    }
+    present.changed->clear();
+}
+
+long frames_sent() { return present.sent; }
+
+// Back from fullscreen the window takes the size it had before: without a window manager that
+// keeps it, SDL would leave it at the desktop's size.
+void toggle_fullscreen() {
+    if (!present.window) return;
+    const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if ((SDL_GetWindowFlags(present.window) & desktop) == desktop) {
+        SDL_SetWindowFullscreen(present.window, 0);
+        if (present.windowed.x > 0 && present.windowed.y > 0) {
+            SDL_SetWindowSize(present.window, present.windowed.x, present.windowed.y);
+        }
+    } else {
+        SDL_GetWindowSize(present.window, &present.windowed.x, &present.windowed.y);
+        SDL_SetWindowFullscreen(present.window, desktop);
+    }
+    present.stale = true;
+}
+
+namespace {
+
+// A window position as a frame position; false over the bars.
+bool to_frame(Sint32& x, Sint32& y) {
+    if (!present.window) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(present.window, &w, &h);
+    const SDL_Rect place = frame_place(w, h);
+    if (place.w <= 0 || place.h <= 0) return false;
+    const bool inside = x >= place.x && y >= place.y && x < place.x + place.w && y < place.y + place.h;
+    x = static_cast<Sint32>(static_cast<long>(x - place.x) * width / place.w);
+    y = static_cast<Sint32>(static_cast<long>(y - place.y) * height / place.h);
+    return inside;
+}
+
+}  // namespace
+
+bool translate_event(SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym != SDLK_F11) return true;
+            if (event.key.repeat == 0) toggle_fullscreen();
+            return false;
+        case SDL_KEYUP: return event.key.keysym.sym != SDLK_F11;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return to_frame(event.button.x, event.button.y);
+        case SDL_MOUSEMOTION: to_frame(event.motion.x, event.motion.y); return true;
+        default: return true;
+    }
 }
 
 void close_game_window() {
-    if (window) SDL_DestroyWindow(window);
-    window = nullptr;
+    SDL_DelEventWatch(watch_window, nullptr);
+    present.changed.reset();
+    present.frame.reset();
+    present.shown.reset();
+    present.scaled.reset();
+    if (present.window) SDL_DestroyWindow(present.window);
+    present.window = nullptr;
     TTF_Quit();
     SDL_Quit();
 }

@@ -21,7 +21,7 @@ SDL_Surface* test_surface() {
         return w;
     }();
     set_game_window(window);
-    return SDL_GetWindowSurface(window);
+    return game_frame();
 }
 
 namespace {

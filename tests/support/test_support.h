@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 
-// The window surface of a real 1000 x 800 window (dummy video driver unless the environment
+// The frame of a real 1000 x 800 window, the surface every screen draws on (dummy video driver unless the environment
 // says otherwise). SDL, SDL_ttf and the window are brought up once per test program.
 SDL_Surface* test_surface();
 
@@ -30,7 +30,9 @@ public:
     void tick(int fps) override;
     void pause_ms(uint32_t ms) override;
     void idle() override;
+    void wait_for_events(uint32_t) override { ++waits; }
 
+    int waits = 0;  // rests of a screen between two looks at its events
     int starts = 0;
     int ticks = 0;  // frames completed
     int idles = 0;
