@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     SDL_Surface* surface = SDL_GetWindowSurface(game_window());
     Play play;
     data.level = std::atoi(argv[2]);
-    data.money = 1234;
+    data.money = 480;
     if (!enter_play(surface, play)) return 1;
     const std::vector<Pos> path = walk_path(*game_map);
     place_towers(*game_map, path);
