@@ -44,14 +44,15 @@ std::vector<Pos> walk_path(const Map& map) {
     return path;
 }
 
+// Whether a tower at t with this range acquires an enemy standing on p.
+bool reaches(Pos t, Pos p, int64_t range) {
+    const int64_t d = (p.x - t.x) * (p.x - t.x) + (p.y - t.y) * (p.y - t.y);
+    return d > 0 && d <= range;
+}
+
 // Path cells a tower at t with this range would acquire an enemy on.
 int64_t cover(const std::vector<Pos>& path, Pos t, int64_t range) {
-    int64_t n = 0;
-    for (const Pos& p : path) {
-        const int64_t d = (p.x - t.x) * (p.x - t.x) + (p.y - t.y) * (p.y - t.y);
-        if (d > 0 && d <= range) ++n;
-    }
-    return n;
+    return std::count_if(path.begin(), path.end(), [&](const Pos& p) { return reaches(t, p, range); });
 }
 
 const Tower* tower_at(Pos p) {
@@ -94,14 +95,14 @@ void spread(const std::vector<Pos>& path) {
         if (data.money < tower_price) break;
         std::vector<int> reached(path.size(), 0);
         for (const Tower& t : data.towers) {
-            for (size_t i = 0; i < path.size(); ++i) reached[i] += cover({path[i]}, t.pos(), t.range) > 0;
+            for (size_t i = 0; i < path.size(); ++i) reached[i] += reaches(t.pos(), path[i], t.range);
         }
         Pos best{};
         double best_value = 0;
         for (const Pos& s : free_sites(*game_map)) {
             double value = 0;
             for (size_t i = 0; i < path.size(); ++i) {
-                if (cover({path[i]}, s, 2) > 0) value += 1.0 / (1 + reached[i]);
+                if (reaches(s, path[i], 2)) value += 1.0 / (1 + reached[i]);
             }
             if (value > best_value) best_value = value, best = s;
         }
