@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,21 +119,60 @@ TEST(Artwork, EnemyFolderHoldsTheEightCreatures) {
     }
 }
 
+namespace {
+
+// The sprite table as the game tints the base: kind, level, operation, colour.
+struct Tint {
+    const char* kind;
+    int level;
+    bool subtract;
+    Rgb colour;
+};
+const Tint tints[] = {
+    {"white", 1, false, {255, 255, 255}}, {"white", 2, false, {60, 60, 60}},  {"white", 3, false, {20, 20, 20}},
+    {"red", 1, false, {255, 0, 0}},       {"red", 2, true, {51, 204, 204}},   {"blue", 1, false, {25, 25, 255}},
+    {"blue", 2, false, {20, 20, 204}},    {"blue", 3, false, {15, 15, 153}},  {"blue", 4, false, {10, 10, 102}},
+    {"blue", 5, false, {5, 5, 51}},       {"green", 1, false, {0, 255, 0}},   {"green", 2, false, {0, 127, 0}},
+};
+
+Rgb apply(const Tint& tint, Rgb p) {
+    const Rgb& c = tint.colour;
+    return tint.subtract ? Rgb{std::max(p.r - c.r, 0), std::max(p.g - c.g, 0), std::max(p.b - c.b, 0)}
+                         : Rgb{std::min(p.r, c.r), std::min(p.g, c.g), std::min(p.b, c.b)};
+}
+
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+
+double distance(const Mean& a, const Mean& b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+Mean mean_of(const std::vector<Rgb>& pixels) {
+    Mean m;
+    for (const Rgb& p : pixels) m.r += p.r, m.g += p.g, m.b += p.b;
+    const auto n = static_cast<double>(pixels.size());
+    return {m.r / n, m.g / n, m.b / n};
+}
+
+// What a player sees of a sprite: the tinted pixels that its own tinted corner does not key out.
+std::vector<Rgb> visible_pixels(const Picture& base, const Tint& tint) {
+    const Rgb key = apply(tint, base.at(0, 0));
+    std::vector<Rgb> visible;
+    for (const Rgb& p : base.pixels) {
+        const Rgb tinted = apply(tint, p);
+        if (!(tinted == key)) visible.push_back(tinted);
+    }
+    return visible;
+}
+
+}  // namespace
+
 // Every tower sprite is the base tinted, then keyed by its own tinted corner. A body pixel that
 // tints to the corner colour would turn into a hole, and a body that tints to one flat colour
 // would lose its shape.
 TEST(Artwork, TowerBaseSurvivesEveryTint) {
-    struct Tint {
-        const char* sprite;
-        bool subtract;
-        Rgb colour;
-    };
-    const Tint tints[] = {
-        {"white 1", false, {255, 255, 255}}, {"white 2", false, {60, 60, 60}},  {"white 3", false, {20, 20, 20}},
-        {"red 1", false, {255, 0, 0}},       {"red 2", true, {51, 204, 204}},   {"blue 1", false, {25, 25, 255}},
-        {"blue 2", false, {20, 20, 204}},    {"blue 3", false, {15, 15, 153}},  {"blue 4", false, {10, 10, 102}},
-        {"blue 5", false, {5, 5, 51}},       {"green 1", false, {0, 255, 0}},   {"green 2", false, {0, 127, 0}},
-    };
     const Picture base = load(root / "assets/tiles/tower/wR_magenta.bmp");
     ASSERT_EQ(base.w, 32);
     ASSERT_EQ(base.h, 32);
@@ -144,22 +184,43 @@ TEST(Artwork, TowerBaseSurvivesEveryTint) {
     ASSERT_GT(body.size(), base.pixels.size() / 4);
 
     for (const Tint& tint : tints) {
-        SCOPED_TRACE(tint.sprite);
-        const auto apply = [&](Rgb p) {
-            const Rgb& c = tint.colour;
-            return tint.subtract ? Rgb{std::max(p.r - c.r, 0), std::max(p.g - c.g, 0), std::max(p.b - c.b, 0)}
-                                 : Rgb{std::min(p.r, c.r), std::min(p.g, c.g), std::min(p.b, c.b)};
-        };
-        const Rgb key = apply(magenta);
+        SCOPED_TRACE(std::string(tint.kind) + " " + std::to_string(tint.level));
+        const Rgb key = apply(tint, magenta);
         std::set<Rgb> tones;
         int holes = 0;
         for (const Rgb& p : body) {
-            const Rgb tinted = apply(p);
+            const Rgb tinted = apply(tint, p);
             if (tinted == key) ++holes;
             tones.insert(tinted);
         }
         EXPECT_EQ(holes, 0) << "body pixels keyed out, corner " << key;
         EXPECT_GE(tones.size(), 3u) << "too few tones left for shading";
+    }
+}
+
+// A player tells a tower's level by its colour alone, and finds every tower on the ground it
+// stands on: measured as the mean colour of the visible pixels, each level differs from the one
+// below it by at least 30, and every sprite lies at least 60 from the floor tile's mean colour.
+TEST(Artwork, TowerLevelsReadApartAndStandOutOnTheFloor) {
+    const Picture base = load(root / "assets/tiles/tower/wR_magenta.bmp");
+    const Picture floor = load(root / "assets/tiles/floor/dngn_floor.bmp");
+    ASSERT_FALSE(base.pixels.empty());
+    ASSERT_FALSE(floor.pixels.empty());
+    const Mean ground = mean_of(floor.pixels);
+
+    const Tint* below = nullptr;
+    Mean below_mean;
+    for (const Tint& tint : tints) {
+        SCOPED_TRACE(std::string(tint.kind) + " " + std::to_string(tint.level));
+        const std::vector<Rgb> visible = visible_pixels(base, tint);
+        ASSERT_FALSE(visible.empty());
+        const Mean sprite = mean_of(visible);
+        EXPECT_GE(distance(sprite, ground), 60.0) << "hard to see on the floor";
+        if (below && std::string(below->kind) == tint.kind) {
+            EXPECT_GE(distance(sprite, below_mean), 30.0) << "looks like level " << below->level;
+        }
+        below = &tint;
+        below_mean = sprite;
     }
 }
 

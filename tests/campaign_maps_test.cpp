@@ -2,6 +2,8 @@
 // the way an enemy walks it, and the campaign must get harder from the first level to the last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -97,6 +99,25 @@ int tower_spots(const Map& map, const std::vector<Pos>& path) {
     return spots;
 }
 
+// Why a player could misread the route, or empty: the entrance and the exit must lie at least
+// three cells apart (the larger of the two distances), and two cells of the route that touch
+// side by side must follow one another on it, so every stretch reads as a road one tile wide.
+std::string misreading(const std::vector<Pos>& route) {
+    const Pos& in = route.front();
+    const Pos& out = route.back();
+    if (std::max(std::abs(in.x - out.x), std::abs(in.y - out.y)) < 3) return "entrance and exit are close neighbours";
+    for (size_t i = 0; i < route.size(); ++i) {
+        for (size_t j = i + 2; j < route.size(); ++j) {
+            if (std::abs(route[i].x - route[j].x) + std::abs(route[i].y - route[j].y) == 1) {
+                return "the route touches itself at (" + std::to_string(route[i].x) + ", " +
+                       std::to_string(route[i].y) + ") and (" + std::to_string(route[j].x) + ", " +
+                       std::to_string(route[j].y) + ")";
+            }
+        }
+    }
+    return "";
+}
+
 class CampaignMap : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -151,6 +172,36 @@ TEST_P(CampaignMap, EnemiesWalkFromEntranceToExitOverEveryArrow) {
                 EXPECT_TRUE(walked.count({p.x, p.y})) << "stray arrow at (" << column << ", " << row << ")";
             }
         }
+    }
+}
+
+TEST_P(CampaignMap, RouteReadsAsOneRoadFromEntranceToAFarExit) {
+    ASSERT_TRUE(map.entrance.has_value());
+    const Walk walk = walk_path(map);
+    ASSERT_EQ(walk.fault, "");
+    EXPECT_EQ(misreading(walk.cells), "");
+}
+
+// The readability rule itself, on small routes drawn as cells in walking order.
+TEST(RouteReading, FindsWhatAPlayerWouldMisread) {
+    const struct {
+        const char* what;
+        std::vector<Pos> route;
+        std::string fault;
+    } cases[] = {
+        {"straight road", {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, ""},
+        {"exit three rows below", {{1, 0}, {1, 1}, {2, 1}, {2, 2}, {2, 3}}, ""},
+        {"exit two cells away", {{0, 1}, {1, 1}, {2, 1}}, "entrance and exit are close neighbours"},
+        {"exit beside the entrance", {{0, 2}, {1, 2}, {1, 3}, {1, 4}, {0, 4}, {0, 3}},
+         "entrance and exit are close neighbours"},
+        {"lane turning back beside itself", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {1, 2}, {1, 3}, {1, 4}},
+         "the route touches itself at (1, 1) and (1, 2)"},
+        {"lanes one row apart", {{0, 1}, {1, 1}, {2, 1}, {2, 2}, {2, 3}, {1, 3}, {0, 3}, {0, 4}, {0, 5}}, ""},
+        {"a staircase", {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(misreading(c.route), c.fault);
     }
 }
 

@@ -139,7 +139,10 @@ const Change changes[] = {
     {"tower off the board, over the selector", [] { data.towers.emplace_back(Pos{22, 11}, "white"); }, 0, 0, 1},
     {"tower gone with a loaded record", [] { data.towers.pop_back(); }, 0, 0, 1},
     {"another map", [] { ASSERT_TRUE(parse_map(2)); }, 0, 1, 0},
-    {"one cell of the map changed", [] { game_map->raw[2][1] = Tile::water; }, 0, 1, 0},
+    {"one cell of the map changed", [] {
+         Tile& cell = game_map->raw[2][1];
+         cell = cell == Tile::water ? Tile::wall : Tile::water;  // whatever the map holds there
+     }, 0, 1, 0},
     {"towers on every cell", [] {
          for (int64_t y = 1; y < 20; ++y) {
              for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_types[(x + y) % 4]);

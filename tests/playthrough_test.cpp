@@ -169,12 +169,12 @@ TEST_F(PlaythroughTest, LevelOneFromTheFirstWaveToLevelTwo) {
             ledger.start();
             EXPECT_EQ(game_map->raw, campaign_map(1).raw);
             click_selector(2);  // white -> red -> blue
-            for (Pos site : {Pos{2, 1}, Pos{1, 4}}) {
+            for (Pos site : {Pos{2, 1}, Pos{2, 3}}) {
                 click_tile(site);  // placed for 10, five squares from the entrance
                 for (int i = 0; i < 4; ++i) click_tile(site);  // up to level 5: 25, 75, 150, 250
             }
             click_selector(3);  // blue -> green -> white -> red
-            for (int64_t column = 3; column <= 6; ++column) click_tile({column, 1});
+            for (Pos site : {Pos{3, 1}, Pos{6, 1}, Pos{4, 3}, Pos{7, 3}}) click_tile(site);
             click_wave_button();
             return;
         }
@@ -231,7 +231,7 @@ TEST_F(PlaythroughTest, ALostGameEndsOnTheCreditsWhenTheCoreReachesZero) {
         if (tick == 1) {
             ledger.start();
             EXPECT_EQ(game_map->raw, campaign_map(10).raw);
-            click_tile({11, 1});  // floor beside the path's second cell
+            click_tile({17, 2});  // floor beside the path's third cell
             click_wave_button();
             return;
         }

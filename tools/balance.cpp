@@ -1,60 +1,74 @@
-// balance: plays campaign maps headless with one fixed tower-placing strategy and a fixed seed,
-// and prints how far it gets on each. A yardstick for map design, not a good player: if a later
-// map comes out easier than an earlier one by a wide margin, the map is what to look at.
+// balance: plays the whole campaign headless, level 1 to 10 in a row, the way a player does:
+// towers, money and core carry over from one map to the next, and a tower keeps its tile whatever
+// the next map holds there. Several strategies, many seeds; per level it prints how many runs end
+// there, the core a level costs and the towers standing. A yardstick for map design.
 //
-//   balance <folder holding assets> [seed] [runs] [level ...]
+//   balance <folder holding assets> [first seed] [runs] [strategy ...]
 //
-// Every map N is played as level N with a fresh record (the level's health rule, 50 money,
-// 30 core). Before each wave the strategy spends all its money: it places "red" towers on the
-// floor cells beside the path, walking the path from the entrance and looking at each cell's
-// neighbours in a fixed order; when no such cell is left it upgrades the towers in placement
-// order. The frames run in the gameplay loop's order, without drawing and without waiting.
-#include <SDL.h>
+// The frames run in the gameplay loop's order (spawn gate, firing, wave close, level advance,
+// movement) through the game's own functions, without drawing and without waiting. Before each
+// wave the strategy clicks tiles as a player would (create_tower: placements and upgrades).
+// docs/balance.md describes the strategies and holds the current table.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
-#include <random>
-#include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "config.h"
-#include "draw.h"
 #include "game.h"
 #include "platform/files.h"
 #include "platform/random.h"
 
 namespace {
 
-constexpr const char* strategy_kind = "red";
+constexpr int levels = 10;
 // A wave that runs this long has enemies that never arrive anywhere; the run stops there.
 constexpr int64_t frame_limit = 2'000'000;
+// Mean damage an upgrade adds: bonus 1..5 drawn with weights 0.4, 0.2, 0.2, 0.1, 0.1.
+constexpr double upgrade_bonus = 2.1;
 
-// The path from the entrance as enemies walk it, the exit included, without repeats.
+// The cells an enemy stands on, entrance first; the exit is left out (it dies stepping on it).
 std::vector<Pos> walk_path(const Map& map) {
     std::vector<Pos> path;
-    std::set<std::pair<int64_t, int64_t>> seen;
     Pos p = *map.entrance;
-    while (seen.insert({p.x, p.y}).second) {
+    while (map.at(p) != Tile::exit && path.size() < 400) {
         path.push_back(p);
-        if (map.exit && p == *map.exit) break;
-        p = step_from(map, p);
+        const Pos next = step_from(map, p);
+        if (next == p) break;
+        p = next;
     }
     return path;
 }
 
-// Floor cells beside the path, in the order the strategy fills them.
-std::vector<Pos> tower_sites(const Map& map, const std::vector<Pos>& path) {
-    static const Pos around[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+// Whether a tower at t with this range acquires an enemy standing on p.
+bool reaches(Pos t, Pos p, int64_t range) {
+    const int64_t d = (p.x - t.x) * (p.x - t.x) + (p.y - t.y) * (p.y - t.y);
+    return d > 0 && d <= range;
+}
+
+// Path cells a tower at t with this range would acquire an enemy on.
+int64_t cover(const std::vector<Pos>& path, Pos t, int64_t range) {
+    return std::count_if(path.begin(), path.end(), [&](const Pos& p) { return reaches(t, p, range); });
+}
+
+const Tower* tower_at(Pos p) {
+    for (const Tower& t : data.towers) {
+        if (t.pos() == p) return &t;
+    }
+    return nullptr;
+}
+
+// Free floor inside the board's click region (columns 0-18, rows 1-19).
+std::vector<Pos> free_sites(const Map& map) {
     std::vector<Pos> sites;
-    for (const Pos& p : path) {
-        for (const Pos& d : around) {
-            const Pos q{p.x + d.x, p.y + d.y};
-            if (!map.has_cell(q.x, q.y) || map.at(q) != Tile::floor) continue;
-            if (std::find(sites.begin(), sites.end(), q) == sites.end()) sites.push_back(q);
+    for (int64_t row = 1; row < map_size; ++row) {
+        for (int64_t column = 0; column < map_size - 1; ++column) {
+            const Pos p{column, row};
+            if (map.has_cell(column, row) && map.at(p) == Tile::floor && !tower_at(p)) sites.push_back(p);
         }
     }
     return sites;
@@ -66,80 +80,179 @@ void click_tile(Pos tile) {
                  static_cast<int>(offset_u + tile.y * tile_size + tile_size / 2));
 }
 
-void spend_all(const std::vector<Pos>& sites, size_t& next_site) {
-    tower_type = strategy_kind;
-    while (data.money >= tower_price && next_site < sites.size()) click_tile(sites[next_site++]);
+bool place(const char* kind, Pos site) {
+    tower_type = kind;
+    const size_t before = data.towers.size();
+    click_tile(site);
+    return data.towers.size() > before;
+}
+
+// Spread: level-1 "red" towers on every floor cell that reaches the path, the cell reaching the
+// most path cells that no tower reaches yet first; with no such cell left, upgrade the red towers
+// that reach the path, the one reaching most first.
+void spread(const std::vector<Pos>& path) {
+    for (;;) {
+        if (data.money < tower_price) break;
+        std::vector<int> reached(path.size(), 0);
+        for (const Tower& t : data.towers) {
+            for (size_t i = 0; i < path.size(); ++i) reached[i] += reaches(t.pos(), path[i], t.range);
+        }
+        Pos best{};
+        double best_value = 0;
+        for (const Pos& s : free_sites(*game_map)) {
+            double value = 0;
+            for (size_t i = 0; i < path.size(); ++i) {
+                if (reaches(s, path[i], 2)) value += 1.0 / (1 + reached[i]);
+            }
+            if (value > best_value) best_value = value, best = s;
+        }
+        if (best_value <= 0 || !place("red", best)) break;
+    }
     for (bool bought = true; bought;) {
         bought = false;
+        const Tower* best = nullptr;
         for (const Tower& t : data.towers) {
-            if (t.level < t.max_level && data.money >= t.upgrade_cost) {
-                click_tile(t.pos());
-                bought = true;
-                break;
-            }
+            if (t.type != "red" || t.level >= t.max_level || cover(path, t.pos(), t.range + 1) == 0) continue;
+            if (!best || cover(path, t.pos(), t.range + 1) > cover(path, best->pos(), best->range + 1)) best = &t;
+        }
+        if (best && data.money >= best->upgrade_cost) {
+            click_tile(best->pos());
+            bought = true;
         }
     }
 }
 
-struct Result {
-    int level = 0;
-    size_t path_tiles = 0;
-    size_t sites = 0;
-    int64_t waves_survived = 0;
-    int64_t core = 0;
-    int64_t score = 0;
-    size_t towers = 0;
-    int64_t kills = 0;
-    int64_t frames = 0;
-    bool stuck = false;
-    bool unplayable = false;
+// Few, hard: three "white" towers on the floor cells whose fully upgraded reach covers the most
+// path; then each is upgraded to its top level, saving up for it, before one more is placed.
+void hard(const std::vector<Pos>& path) {
+    constexpr int few = 3;
+    for (;;) {
+        const Tower* open = nullptr;
+        int reaching = 0;
+        for (const Tower& t : data.towers) {
+            if (cover(path, t.pos(), 4) == 0) continue;
+            ++reaching;
+            if (!open && t.type == "white" && t.level < t.max_level) open = &t;
+        }
+        if (open && reaching >= few) {
+            if (data.money < open->upgrade_cost) return;
+            click_tile(open->pos());
+            continue;
+        }
+        Pos best{};
+        int64_t most = 0;
+        for (const Pos& s : free_sites(*game_map)) {
+            const int64_t c = cover(path, s, 4);
+            if (c > most) most = c, best = s;
+        }
+        if (most == 0 || !place("white", best)) return;
+    }
+}
+
+// Greedy: every purchase goes where it adds the most path covered times damage per money spent:
+// a new tower of any kind on any free floor cell, or an upgrade of any tower.
+void greedy(const std::vector<Pos>& path) {
+    for (;;) {
+        double best_value = 0;
+        Pos best{};
+        const char* kind = nullptr;  // nullptr: an upgrade
+        for (const Tower& t : data.towers) {
+            if (t.level >= t.max_level || data.money < t.upgrade_cost) continue;
+            const double gain = (static_cast<double>(t.damage) + upgrade_bonus) *
+                                    static_cast<double>(cover(path, t.pos(), t.range + 1)) -
+                                static_cast<double>(t.damage * cover(path, t.pos(), t.range));
+            const double value = gain / static_cast<double>(t.upgrade_cost);
+            if (value > best_value) best_value = value, best = t.pos(), kind = nullptr;
+        }
+        if (data.money >= tower_price) {
+            for (const Pos& s : free_sites(*game_map)) {
+                for (const TowerKind& k : tower_kinds) {
+                    const double value =
+                        static_cast<double>(k.damage * cover(path, s, k.range)) / static_cast<double>(tower_price);
+                    if (value > best_value) best_value = value, best = s, kind = k.name;
+                }
+            }
+        }
+        if (best_value <= 0) return;
+        if (kind) {
+            if (!place(kind, best)) return;
+        } else {
+            const int64_t money = data.money;
+            click_tile(best);
+            if (data.money == money) return;
+        }
+    }
+}
+
+struct Strategy {
+    const char* name;
+    void (*spend)(const std::vector<Pos>& path);
 };
 
-Result play(int level, const KindList& kinds, SDL_Surface* scratch) {
-    Result r;
-    r.level = level;
+constexpr Strategy strategies[] = {{"spread", spread}, {"hard", hard}, {"greedy", greedy}};
+
+// What one run did on each level it reached.
+struct LevelResult {
+    int64_t core_lost = 0;
+    size_t towers = 0;  // standing when the level ended
+};
+
+struct Run {
+    std::vector<LevelResult> levels;  // one per level reached
+    bool won = false;
+    bool stuck = false;
+};
+
+bool all_dead() {
+    return std::all_of(active_enemies.begin(), active_enemies.end(), [](const auto& e) { return e->dead(); });
+}
+
+// One wave from the wave button to its close. False when it never closes.
+bool play_wave(const KindList& kinds) {
+    const EnemyImages no_images;
+    wave_active = true;  // the wave button
+    for (int64_t frame = 0; frame < frame_limit; ++frame) {
+        blit_enemies(nullptr, no_images, enemies);
+        blit_shots(nullptr, data.towers);
+        if (all_dead()) {
+            wave_active = false;
+            active_enemies = EnemyList{};
+            data.wave += 1;
+            new_wave(kinds);
+            return true;
+        }
+        for (const auto& e : active_enemies) e->move_forward();
+        if (data.core <= 0) return true;  // the end test of the next frame
+    }
+    return false;
+}
+
+Run play_campaign(const Strategy& strategy, const KindList& kinds) {
+    Run run;
     reset_state();
     mode = "campaign";
-    data.level = level;
     new_wave(kinds);  // as the gameplay loop's entry does
-    if (!parse_map(level)) {
-        r.unplayable = true;
-        return r;
-    }
-    const std::vector<Pos> path = walk_path(*game_map);
-    const std::vector<Pos> sites = tower_sites(*game_map, path);
-    r.path_tiles = path.size();
-    r.sites = sites.size();
-    size_t next_site = 0;
-    const EnemyImages no_images;
-
-    while (data.wave <= 10 && data.core > 0 && !r.stuck) {
-        spend_all(sites, next_site);
-        wave_active = true;  // the wave button
-        int64_t frames = 0;
-        while (wave_active && data.core > 0) {
-            blit_enemies(scratch, no_images, enemies);
-            const int64_t money_before = data.money;
-            blit_shots(scratch, data.towers);
-            r.kills += data.money - money_before;
-            if (std::all_of(active_enemies.begin(), active_enemies.end(), [](const auto& e) { return e->dead(); })) {
-                wave_active = false;
-                active_enemies = EnemyList{};
-                data.wave += 1;
-                new_wave(kinds);
-                if (data.core > 0) r.waves_survived += 1;
-                break;
-            }
-            for (const auto& e : active_enemies) e->move_forward();
-            if (++frames > frame_limit) r.stuck = true;
-            if (r.stuck) break;
+    while (data.level <= levels && data.core > 0) {
+        if (!new_map()) {
+            run.stuck = true;
+            return run;
         }
-        r.frames += frames;
+        const std::vector<Pos> path = walk_path(*game_map);
+        const int64_t core_before = data.core;
+        while (data.wave <= 10 && data.core > 0) {
+            strategy.spend(path);
+            if (!play_wave(kinds)) {
+                run.stuck = true;
+                return run;
+            }
+        }
+        run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
+        if (data.core <= 0) break;
+        data.wave = 1;  // the level advance
+        data.level += 1;
     }
-    r.core = data.core;
-    r.score = data.score;
-    r.towers = data.towers.size();
-    return r;
+    run.won = data.core > 0 && data.level > levels;
+    return run;
 }
 
 KindList enemy_kinds() {
@@ -154,11 +267,49 @@ KindList enemy_kinds() {
     return kinds;
 }
 
+double median(std::vector<int64_t> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? static_cast<double>(v[h]) : static_cast<double>(v[h - 1] + v[h]) / 2;
+}
+
+void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
+    size_t won = 0, stuck = 0;
+    for (const Run& r : runs) won += r.won, stuck += r.stuck;
+    std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", strategy.name, won, runs.size(),
+                100.0 * static_cast<double>(won) / static_cast<double>(runs.size()), stuck ? ", some stuck" : "");
+    std::printf("| level | runs reaching | end there | core lost: mean | median | towers standing |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (size_t level = 0; level < levels; ++level) {
+        std::vector<int64_t> lost;
+        size_t ended = 0;
+        double towers = 0;
+        for (const Run& r : runs) {
+            if (r.levels.size() <= level) continue;
+            lost.push_back(r.levels[level].core_lost);
+            towers += static_cast<double>(r.levels[level].towers);
+            ended += r.levels.size() == level + 1 && !r.won;
+        }
+        if (lost.empty()) {
+            std::printf("| %zu | 0 | | | | |\n", level + 1);
+            continue;
+        }
+        double sum = 0;
+        for (int64_t l : lost) sum += static_cast<double>(l);
+        const double n = static_cast<double>(lost.size());
+        std::printf("| %zu | %zu | %.0f %% | %.1f | %.0f | %.1f |\n", level + 1, lost.size(),
+                    100.0 * static_cast<double>(ended) / n, sum / n, median(lost), towers / n);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder holding assets> [seed] [runs] [level ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy ...]\n", argv[0]);
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -166,65 +317,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 28;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
-    std::vector<int> levels;
-    for (int i = 4; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
-    if (levels.empty()) {
-        for (int l = 1; l <= 10; ++l) levels.push_back(l);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100;
+    std::vector<const Strategy*> chosen;
+    for (int i = 4; i < argc; ++i) {
+        for (const Strategy& s : strategies) {
+            if (std::strcmp(s.name, argv[i]) == 0) chosen.push_back(&s);
+        }
+    }
+    if (argc <= 4) {
+        for (const Strategy& s : strategies) chosen.push_back(&s);
     }
     const KindList kinds = enemy_kinds();
     if (kinds.empty()) {
         std::fprintf(stderr, "balance: no enemy images under ./assets/tiles/enemy\n");
         return 1;
     }
-    SurfacePtr scratch(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
-    if (!scratch) {
-        std::fprintf(stderr, "balance: %s\n", SDL_GetError());
-        return 1;
-    }
-
-    // One game per seed, seeds seed .. seed + runs - 1 for every map, so that maps are compared
-    // on the same draws where their games run alike.
-    std::printf("seed %llu, %d games per map, towers \"%s\"\n\n", static_cast<unsigned long long>(seed), runs,
-                strategy_kind);
-    std::printf("| map | path tiles | tower sites | waves survived: mean (min-max) | won | core left | score | kills |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (int level : levels) {
-        Result sum;
-        int64_t least = 11, most = -1;
-        int won = 0, stuck = 0;
-        bool unplayable = false;
+    std::printf("seeds %llu to %llu, one campaign per seed and strategy\n\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed) + static_cast<unsigned long long>(runs) - 1);
+    for (const Strategy* strategy : chosen) {
+        std::vector<Run> results;
         for (int run = 0; run < runs; ++run) {
             SeededRandom random(seed + static_cast<uint64_t>(run));
             set_random_source(&random);
-            const Result r = play(level, kinds, scratch.get());
+            results.push_back(play_campaign(*strategy, kinds));
             set_random_source(nullptr);
-            if (r.unplayable) {
-                unplayable = true;
-                break;
-            }
-            sum.path_tiles = r.path_tiles;
-            sum.sites = r.sites;
-            sum.waves_survived += r.waves_survived;
-            sum.core += std::max<int64_t>(r.core, 0);
-            sum.score += r.score;
-            sum.kills += r.kills;
-            least = std::min(least, r.waves_survived);
-            most = std::max(most, r.waves_survived);
-            won += r.waves_survived == 10 ? 1 : 0;
-            stuck += r.stuck ? 1 : 0;
         }
-        if (unplayable) {
-            std::printf("| %d | unplayable | | | | | | |\n", level);
-            continue;
-        }
-        const double n = runs;
-        std::printf("| %d | %zu | %zu | %.1f (%lld-%lld)%s | %d/%d | %.1f | %.0f | %.0f |\n", level, sum.path_tiles,
-                    sum.sites, static_cast<double>(sum.waves_survived) / n, static_cast<long long>(least),
-                    static_cast<long long>(most), stuck ? " stuck" : "", won, runs,
-                    static_cast<double>(sum.core) / n, static_cast<double>(sum.score) / n,
-                    static_cast<double>(sum.kills) / n);
-        std::fflush(stdout);
+        print_table(*strategy, results);
     }
     return 0;
 }
