@@ -37,7 +37,7 @@ std::set<std::string> names_with(const fs::path& folder, const std::string& exte
 
 // A WAV file as SDL reads it.
 struct Wav {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     std::vector<int16_t> samples;
 };
 
@@ -45,7 +45,7 @@ Wav load_wav(const fs::path& file) {
     Wav wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &wav.spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wav.audio, &buffer, &length)) {
         ADD_FAILURE() << file << ": " << SDL_GetError();
         return wav;
     }
@@ -61,7 +61,7 @@ int peak(const Wav& wav) {
     return most;
 }
 
-double seconds(const Wav& wav) { return static_cast<double>(wav.samples.size()) / wav.spec.freq; }
+double seconds(const Wav& wav) { return static_cast<double>(wav.samples.size()) / wav.audio.freq; }
 
 // The game loads one file per effect, each a plain 44100 Hz mono 16-bit sound of well under a
 // second (the end-of-game ones a little longer); a shot stays short and quiet.
@@ -69,9 +69,9 @@ TEST(SoundFiles, EveryEffectIsAShortSoundOfItsOwn) {
     for (const char* name : sound_names) {
         SCOPED_TRACE(name);
         const Wav wav = load_wav(root / "assets/sounds" / (std::string(name) + ".wav"));
-        EXPECT_EQ(wav.spec.freq, 44100);
-        EXPECT_EQ(wav.spec.channels, 1);
-        EXPECT_EQ(wav.spec.format, AUDIO_S16LSB);
+        EXPECT_EQ(wav.audio.freq, 44100);
+        EXPECT_EQ(wav.audio.channels, 1);
+        EXPECT_EQ(wav.audio.format, AUDIO_S16LSB);
         EXPECT_GT(peak(wav), 1000) << "silent";
         EXPECT_LE(seconds(wav), 1.0);
     }
@@ -133,7 +133,7 @@ TEST(MakeSound, WritesWhatTheRecipeSays) {
     ASSERT_EQ(r.status, 0);
     const std::vector<int16_t>& s = r.wav.samples;
     ASSERT_EQ(s.size(), 1764u) << "three notes of 441 samples, the last after a 10 ms gap";
-    EXPECT_EQ(r.wav.spec.freq, 44100);
+    EXPECT_EQ(r.wav.audio.freq, 44100);
     for (size_t i : {0, 1, 48}) EXPECT_EQ(s[i], 16384) << i;
     for (size_t i : {52, 60, 98}) EXPECT_EQ(s[i], -16384) << i;
     EXPECT_EQ(s[102], 16384) << "the next period";
