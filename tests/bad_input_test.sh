@@ -370,8 +370,8 @@ refused_play "a tower image that claims 30000 x 30000 pixels" huge-tower \
     '^vorrel 28: cannot start play: cannot load image \./assets/tiles/tower/wR_magenta\.bmp: it is 30000 x 30000 pixels, larger than the 1000 x 800 window$' \
     'printf "BM6\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x30\x75\0\0\x30\x75\0\0\x01\0\x18\0" >assets/tiles/tower/wR_magenta.bmp && head -c 24 /dev/zero >>assets/tiles/tower/wR_magenta.bmp'
 refused_play "map whose path stops on floor" map-stops \
-    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: line 5, column 2: the path from the entrance ends on floor, short of the exit$' \
-    "sed -i '5s/^./>/' assets/maps/map_1.txt"
+    '^vorrel 28: cannot play map \./assets/maps/map_1\.txt: line 3, column 4: the path from the entrance ends on floor, short of the exit$' \
+    "sed -i '3s/^\\(...\\)./\\1./' assets/maps/map_1.txt"
 
 # ---- saves killed between writing and renaming ----
 # strace kills the game at the rename of its temporary file (the one fixed name), as a SIGKILL or
