@@ -272,3 +272,18 @@ bool leads_to_exit(const Map& map, Pos p) {
     }
     return false;
 }
+
+std::vector<Pos> route_from_entrance(const Map& map) {
+    std::vector<Pos> route;
+    if (!map.entrance || !map.has_cell(map.entrance->x, map.entrance->y)) return route;
+    size_t cells = 0;
+    for (const auto& row : map.raw) cells += row.size();
+    Pos p = *map.entrance;
+    while (map.at(p) != Tile::exit && route.size() < cells) {
+        route.push_back(p);
+        const Pos next = step_from(map, p);
+        if (next == p) break;
+        p = next;
+    }
+    return route;
+}

@@ -47,3 +47,7 @@ Pos step_from(const Map& map, Pos p);
 // True when an enemy standing at p reaches the exit by the movement rules: false when its walk
 // stops on a tile that is not an arrow, or runs in a circle.
 bool leads_to_exit(const Map& map, Pos p);
+
+// The cells an enemy stands on from the entrance on, the exit left out (it leaves the board
+// stepping onto it). Ends early where the walk stops; a circle ends after one step per cell.
+std::vector<Pos> route_from_entrance(const Map& map);

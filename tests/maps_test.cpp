@@ -330,6 +330,35 @@ TEST(StepFrom, MovesByTheTileAndNeverLeavesTheGrid) {
     }
 }
 
+// The route the tools walk: entrance first, exit left out, ending where the walk stops or, for a
+// circle, after one step per cell.
+TEST(RouteFromEntrance, FollowsTheArrowsAndEndsWhereTheWalkEnds) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<Pos> route;
+    } cases[] = {
+        {"to the exit", {"E>v", "..v", "..X"}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}}},
+        {"stops on floor, where the enemy stays", {"E>.", "...", "..."}, {{0, 0}, {1, 0}, {2, 0}}},
+        {"no entrance", {"...", ".>X", "..."}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map = grid(c.rows);
+        for (int y = 0; y < static_cast<int>(map.raw.size()); ++y) {
+            for (int x = 0; x < static_cast<int>(map.raw[static_cast<size_t>(y)].size()); ++x) {
+                if (map.at(Pos{x, y}) == Tile::entrance) map.entrance = Pos{x, y};
+            }
+        }
+        const std::vector<Pos> route = route_from_entrance(map);
+        ASSERT_EQ(route.size(), c.route.size());
+        for (size_t i = 0; i < route.size(); ++i) EXPECT_EQ(show(route[i]), show(c.route[i])) << "cell " << i;
+    }
+    Map circle = grid({"E>v", ".^<", "..."});
+    circle.entrance = Pos{0, 0};
+    EXPECT_EQ(route_from_entrance(circle).size(), 9u) << "a circle ends after one step per cell";
+}
+
 TEST(Tiles, NamesAndPathKinds) {
     const std::vector<std::pair<Tile, std::string>> names = {
         {Tile::wall, "wall"},   {Tile::floor, "floor"}, {Tile::water, "water"},

@@ -31,19 +31,6 @@ constexpr int64_t frame_limit = 2'000'000;
 // Mean damage an upgrade adds: bonus 1..5 drawn with weights 0.4, 0.2, 0.2, 0.1, 0.1.
 constexpr double upgrade_bonus = 2.1;
 
-// The cells an enemy stands on, entrance first; the exit is left out (it dies stepping on it).
-std::vector<Pos> walk_path(const Map& map) {
-    std::vector<Pos> path;
-    Pos p = *map.entrance;
-    while (map.at(p) != Tile::exit && path.size() < 400) {
-        path.push_back(p);
-        const Pos next = step_from(map, p);
-        if (next == p) break;
-        p = next;
-    }
-    return path;
-}
-
 // Whether a tower at t with this range acquires an enemy standing on p.
 bool reaches(Pos t, Pos p, int64_t range) {
     const int64_t d = (p.x - t.x) * (p.x - t.x) + (p.y - t.y) * (p.y - t.y);
@@ -237,7 +224,7 @@ Run play_campaign(const Strategy& strategy, const KindList& kinds) {
             run.stuck = true;
             return run;
         }
-        const std::vector<Pos> path = walk_path(*game_map);
+        const std::vector<Pos> path = route_from_entrance(*game_map);
         const int64_t core_before = data.core;
         while (data.wave <= 10 && data.core > 0) {
             strategy.spend(path);

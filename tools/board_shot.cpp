@@ -22,19 +22,6 @@
 
 namespace {
 
-// The path cells from the entrance, the exit left out.
-std::vector<Pos> walk_path(const Map& map) {
-    std::vector<Pos> path;
-    Pos p = *map.entrance;
-    while (map.at(p) != Tile::exit && path.size() < 400) {
-        path.push_back(p);
-        const Pos next = step_from(map, p);
-        if (next == p) break;
-        p = next;
-    }
-    return path;
-}
-
 bool beside_path(const std::vector<Pos>& path, Pos q) {
     for (const Pos& p : path) {
         if (std::abs(p.x - q.x) <= 1 && std::abs(p.y - q.y) <= 1) return true;
@@ -87,7 +74,7 @@ int main(int argc, char** argv) {
     data.level = std::atoi(argv[2]);
     data.money = 480;
     if (!enter_play(surface, play)) return 1;
-    const std::vector<Pos> path = walk_path(*game_map);
+    const std::vector<Pos> path = route_from_entrance(*game_map);
     place_towers(*game_map, path);
     place_enemies(path, play.assets.enemy_types);
     wave_active = true;
