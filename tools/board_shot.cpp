@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!open_game_window()) return 1;
-    SDL_Surface* surface = SDL_GetWindowSurface(game_window());
+    SDL_Surface* surface = game_frame();  // the 1000 x 800 picture, whatever size the window opened at
     Play play;
     data.level = std::atoi(argv[2]);
     data.money = 480;
