@@ -266,8 +266,8 @@ void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
     for (const Run& r : runs) won += r.won, stuck += r.stuck;
     std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", strategy.name, won, runs.size(),
                 100.0 * static_cast<double>(won) / static_cast<double>(runs.size()), stuck ? ", some stuck" : "");
-    std::printf("| level | runs reaching | end there | core lost: mean | median | towers standing |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| level | runs reaching | end there | lose a core | core lost: mean | median | towers standing |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (size_t level = 0; level < levels; ++level) {
         std::vector<int64_t> lost;
         size_t ended = 0;
@@ -279,14 +279,16 @@ void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
             ended += r.levels.size() == level + 1 && !r.won;
         }
         if (lost.empty()) {
-            std::printf("| %zu | 0 | | | | |\n", level + 1);
+            std::printf("| %zu | 0 | | | | | |\n", level + 1);
             continue;
         }
         double sum = 0;
         for (int64_t l : lost) sum += static_cast<double>(l);
         const double n = static_cast<double>(lost.size());
-        std::printf("| %zu | %zu | %.0f %% | %.1f | %.0f | %.1f |\n", level + 1, lost.size(),
-                    100.0 * static_cast<double>(ended) / n, sum / n, median(lost), towers / n);
+        const auto losing = std::count_if(lost.begin(), lost.end(), [](int64_t l) { return l > 0; });
+        std::printf("| %zu | %zu | %.0f %% | %.0f %% | %.1f | %.0f | %.1f |\n", level + 1, lost.size(),
+                    100.0 * static_cast<double>(ended) / n, 100.0 * static_cast<double>(losing) / n, sum / n,
+                    median(lost), towers / n);
     }
     std::printf("\n");
     std::fflush(stdout);
