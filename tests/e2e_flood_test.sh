@@ -14,11 +14,11 @@ ROOT=$(cd "$ROOT" && pwd)
 # game's queues hold (1024 pointer events waiting, 65,535 in SDL's queue).
 RUNNING_CLICKS=60000
 BACKLOG_CLICKS=30000
-# A backlog of 30,000 clicks used to leave the game some 50 MB larger for good; what comes back
+# A backlog of 30,000 clicks used to leave the game some 57 MB larger for good; what comes back
 # is within a few MB of the start.
 SETTLED_GROWTH_KB=16384
 # While clicks come in, the game reads them as fast as they come: what it holds grows by a few
-# MB, not by the backlog (about 2 MB for every 10,000 clicks behind).
+# MB, not by a backlog (about 20 MB for every 10,000 clicks it falls behind).
 PEAK_GROWTH_KB=24576
 
 begin_session flood
