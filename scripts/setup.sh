@@ -10,7 +10,7 @@ BUILD=${VORREL_BUILD_DIR:-$ROOT/build}
 # recommends are not installed here.
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick python3-xlib strace
 )

@@ -392,22 +392,26 @@ struct FloodCase {
     int clicks;           // on the selector, all queued before the first pass
     const char* tower_type;  // after the clicks that were handled
     long dropped;
+    long given_back;  // memory handed back once the queue is quiet again
 };
 
 // A flood of clicks must not push the Escape behind it out of SDL's queue (65,535 events at
 // most): clicks beyond the bound are dropped as they come, the Escape is handled in the first
-// pass. Below the bound every click is handled, as always.
-TEST_F(GameplayLoopTest, EscapeBehindAFloodOfClicksIsHandledInTheFirstPass) {
+// pass. Below the bound every click is handled, as always. The first quiet batch after a flood
+// gives back the memory it took, once; ordinary input never does.
+TEST_F(GameplayLoopTest, AFloodOfClicksLosesNoEscapeAndGivesItsMemoryBackOnce) {
     const FloodCase cases[] = {
-        {"one click short of the bound", pointer_event_bound - 1, "green", 0},
-        {"seventy thousand clicks", 70000, "white", 70000 - pointer_event_bound},
+        {"one click short of the bound", pointer_event_bound - 1, "green", 0, 0},
+        {"seventy thousand clicks", 70000, "white", 70000 - pointer_event_bound, 1},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
         clear_events();
+        take_events();  // a quiet batch: whatever came before has settled
         clock.ticks = 0;
         const long dropped_before = dropped_pointer_events();
+        const long given_back_before = flood_memory_given_back();
         const SDL_Point p = selector();
         for (int i = 0; i < c.clicks; ++i) push_click(p.x, p.y);
         push_key(SDLK_ESCAPE);
@@ -415,6 +419,10 @@ TEST_F(GameplayLoopTest, EscapeBehindAFloodOfClicksIsHandledInTheFirstPass) {
         EXPECT_EQ(clock.ticks, 0) << "the Escape was not in the first batch";
         EXPECT_EQ(tower_type, c.tower_type);
         EXPECT_EQ(dropped_pointer_events() - dropped_before, c.dropped);
+        EXPECT_EQ(flood_memory_given_back(), given_back_before) << "given back while the flood was still coming";
+        take_events();
+        take_events();
+        EXPECT_EQ(flood_memory_given_back() - given_back_before, c.given_back);
         clear_events();
     }
 }

@@ -1,6 +1,18 @@
 #include "platform/events.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/window.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+// Xlib's internal header describes its event queue; it comes with libx11-dev, beside Xlib.h.
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlibint.h>)
+#include <X11/Xlibint.h>
+#define VORREL_XLIB_QUEUE 1
+#endif
 
 namespace {
 
@@ -8,6 +20,9 @@ namespace {
 int waiting = 0;       // pointer events in the queue, as far as the filter knows
 bool recounted = false;  // the count was checked against the queue since the last batch
 long dropped = 0;
+long dropped_by_last_batch = 0;
+bool flood_passing = false;  // a batch dropped events; memory goes back after the next quiet one
+long memory_given_back = 0;
 
 bool is_pointer(Uint32 type) { return type >= SDL_MOUSEMOTION && type <= SDL_MOUSEWHEEL; }
 
@@ -31,9 +46,49 @@ int SDLCALL admit(void*, SDL_Event* event) {
     return 1;
 }
 
+// Under X11 SDL grabs the pointer at every button press and lets go at the release, so that
+// a drag out of the window still reports. Each grab waits for the server's answer, and while
+// it waits Xlib reads every event the server holds for us into its own queue: a flood of
+// clicks then costs two round trips per click, the game falls behind, and Xlib's queue takes
+// the whole backlog. X keeps a held button's events with the window anyway, and the game only
+// reads presses.
+void read_clicks_without_grabs() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+}
+
+// Xlib keeps every entry its event queue ever held on a free list until the display closes:
+// after a backlog of a hundred thousand events that is tens of megabytes for good.
+void free_xlib_queue_entries() {
+#ifdef VORREL_XLIB_QUEUE
+    SDL_Window* window = game_window();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    LockDisplay(display);
+    while (_XQEvent* entry = display->qfree) {
+        display->qfree = entry->next;
+        Xfree(entry);
+    }
+    UnlockDisplay(display);
+#endif
+}
+
+// What a flood made the queues take goes back to the system: freed memory glibc would
+// otherwise keep in the middle of the heap.
+void give_back_flood_memory() {
+    free_xlib_queue_entries();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    ++memory_given_back;
+}
+
 }  // namespace
 
 void guard_event_queue() {
+    read_clicks_without_grabs();
     SDL_EventFilter filter = nullptr;
     void* userdata = nullptr;
     if (SDL_GetEventFilter(&filter, &userdata) == SDL_TRUE && filter == admit) return;
@@ -44,6 +99,15 @@ void guard_event_queue() {
 void event_queue_taken() {
     waiting = pointer_events_in_queue();
     recounted = false;
+    if (dropped != dropped_by_last_batch) {
+        dropped_by_last_batch = dropped;
+        flood_passing = true;
+    } else if (flood_passing) {
+        flood_passing = false;
+        give_back_flood_memory();
+    }
 }
 
 long dropped_pointer_events() { return dropped; }
+
+long flood_memory_given_back() { return memory_given_back; }

@@ -9,9 +9,14 @@
 constexpr int pointer_event_bound = 1024;
 
 // Installs the guard once, right after SDL starts: SDL drops every pending event when a filter
-// is set. Harmless to call again.
+// is set. Under X11 it also turns SDL's mouse capture off, so that a click costs no wait for the
+// X server and the game reads a flood as fast as it comes. Harmless to call again.
 void guard_event_queue();
-// A screen has taken its batch: the guard counts again what still waits.
+// A screen has taken its batch: the guard counts again what still waits. The first quiet batch
+// after a flood (one that dropped nothing) gives the memory the flood made the queues take
+// back to the system, once.
 void event_queue_taken();
 // Pointer events dropped since the start, for tests and diagnostics.
 long dropped_pointer_events();
+// How many floods have given their memory back since the start, for tests and diagnostics.
+long flood_memory_given_back();
