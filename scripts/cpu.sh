@@ -2,7 +2,8 @@
 # CPU the game costs on an X server, counted as the game process plus the X server, against a
 # reference program that fills and flips a 1000 x 800 window 60 times a second
 # (bench/reference_frame.cpp). Each program runs alone on a private Xvfb; the game is measured
-# in the main menu, in play with no wave, and in a running wave, with each way SDL can present
+# in the main menu, in play with no wave, in a running wave and on the credits screen waiting
+# for its key (after the pause), with each way SDL can present
 # the window (SDL_FRAMEBUFFER_ACCELERATION: "0" the X11 shared-memory path, "1" an OpenGL
 # texture, unset what the program chooses). Prints per cent of one core and ratios.
 #   bash scripts/cpu.sh [seconds per measurement, default 10]
@@ -83,7 +84,7 @@ run_reference() {  # accel setting ("" for SDL's default)
   stop_all
 }
 
-# Prints "menu play wave" per cent for one presentation setting.
+# Prints "menu play wave credits" per cent for one presentation setting.
 run_game() {  # accel setting ("" for the game's own choice)
   start_x
   (
@@ -92,7 +93,7 @@ run_game() {  # accel setting ("" for the game's own choice)
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vorrel28 >/dev/null 2>&1
   ) &
   PPID_RUN=$!
-  local win menu play wave
+  local win menu play wave credits
   win=$(window_of "$PPID_RUN")
   [ -n "$win" ] || { echo "the game showed no window" >&2; exit 1; }
   sleep 1
@@ -101,27 +102,31 @@ run_game() {  # accel setting ("" for the game's own choice)
   play=$(measure)
   xdotool mousemove --window "$win" 500 770 click 1  # "Start next wave!"
   wave=$(measure)
+  xdotool key Escape
+  sleep 0.5
+  xdotool key Down Down Down Return  # "credits", then its 5 s pause
+  sleep 5.5
+  credits=$(measure)
   stop_all
-  echo "$menu $play $wave"
+  echo "$menu $play $wave $credits"
 }
 
 echo "measuring: ${SECONDS_EACH} s each, game or reference plus Xvfb, per cent of one core"
 ref_default=$(run_reference "")
 ref_shm=$(run_reference 0)
-read -r g_menu g_play g_wave <<<"$(run_game "")"
-read -r s_menu s_play s_wave <<<"$(run_game 0)"
-read -r t_menu t_play t_wave <<<"$(run_game 1)"
+read -r g_menu g_play g_wave g_credits <<<"$(run_game "")"
+read -r s_menu s_play s_wave s_credits <<<"$(run_game 0)"
+read -r t_menu t_play t_wave t_credits <<<"$(run_game 1)"
 
 printf '\nreference (fill and flip, 60/s): SDL default %s %%, shared memory %s %%\n\n' "$ref_default" "$ref_shm"
-printf '%-30s %9s %9s %9s\n' "game, presented through" "menu" "play" "wave"
+printf '%-30s %9s %9s %9s %9s\n' "game, presented through" "menu" "play" "wave" "credits"
+ratio() { awk -v a="$1" -v r="$ref_default" 'BEGIN { printf "%.3f", a / r }'; }
 row() {
-  printf '%-30s %8s%% %8s%% %8s%%\n' "$1" "$2" "$3" "$4"
-  printf '%-30s %8sx %8sx %8sx\n' "  x reference (SDL default)" \
-    "$(awk -v a="$2" -v r="$ref_default" 'BEGIN { printf "%.3f", a / r }')" \
-    "$(awk -v a="$3" -v r="$ref_default" 'BEGIN { printf "%.3f", a / r }')" \
-    "$(awk -v a="$4" -v r="$ref_default" 'BEGIN { printf "%.3f", a / r }')"
+  printf '%-30s %8s%% %8s%% %8s%% %8s%%\n' "$1" "$2" "$3" "$4" "$5"
+  printf '%-30s %8sx %8sx %8sx %8sx\n' "  x reference (SDL default)" \
+    "$(ratio "$2")" "$(ratio "$3")" "$(ratio "$4")" "$(ratio "$5")"
 }
-row "its own choice" "$g_menu" "$g_play" "$g_wave"
-row "shared memory (=0)" "$s_menu" "$s_play" "$s_wave"
-row "OpenGL texture (=1)" "$t_menu" "$t_play" "$t_wave"
+row "its own choice" "$g_menu" "$g_play" "$g_wave" "$g_credits"
+row "shared memory (=0)" "$s_menu" "$s_play" "$s_wave" "$s_credits"
+row "OpenGL texture (=1)" "$t_menu" "$t_play" "$t_wave" "$t_credits"
 printf '\ntargets (its own choice): menu <= 0.05x, play <= 0.15x, wave <= 0.30x\n'

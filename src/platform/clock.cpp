@@ -19,8 +19,9 @@ void SystemClock::tick(int fps) {
 
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 
-// A millisecond's rest keeps a key-waiting screen from spinning a core at full load.
-void SystemClock::idle() { SDL_Delay(1); }
+// A key-waiting screen rests until something happens (a key, a resize, an uncovering) instead
+// of waking a thousand times a second; the timeout only bounds how late a missed wake-up is.
+void SystemClock::idle() { SDL_WaitEventTimeout(nullptr, 100); }
 
 // Leaves the event where it is: the screen takes its whole batch afterwards.
 void SystemClock::wait_for_events(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms)); }

@@ -9,7 +9,8 @@ public:
     // Waits so that successive calls come no faster than fps per second.
     virtual void tick(int fps) = 0;
     virtual void pause_ms(uint32_t ms) = 0;
-    // Between two polls of a screen that only waits for a key (the credits).
+    // Between two polls of a screen that only waits for a key (the credits): rests until an
+    // event is queued.
     virtual void idle() = 0;
     // Rests until an event is queued or the time is up: a screen that changes only on input
     // (the main menu) leaves the machine alone in between.
