@@ -65,7 +65,7 @@ end_session() {
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
 }
 
-# Starts a private Xvfb and exports DISPLAY. The server picks a free display itself and writes
+# Starts a private Xvfb (its screen E2E_SCREEN, 1280x1024x24 by default) and exports DISPLAY. The server picks a free display itself and writes
 # its number to the -displayfd file once it takes clients, so nobody has to guess when it is
 # ready; -noreset keeps it from resetting when its last client leaves, the moment a game just
 # starting would otherwise find no server.
@@ -73,7 +73,7 @@ start_xvfb() {
     local attempt ready="$E2E_TMP/xvfb-display" n=""
     for attempt in 1 2 3; do
         : >"$ready"
-        Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+        Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp \
             3>"$ready" >"$E2E_TMP/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
         local deadline=$((SECONDS + 30))
