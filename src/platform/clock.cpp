@@ -21,7 +21,7 @@ void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 
 // A key-waiting screen rests until something happens (a key, a resize, an uncovering) instead
 // of waking a thousand times a second; the timeout only bounds how late a missed wake-up is.
-void SystemClock::idle() { SDL_WaitEventTimeout(nullptr, 100); }
+void SystemClock::idle() { wait_for_events(100); }
 
 // Leaves the event where it is: the screen takes its whole batch afterwards.
 void SystemClock::wait_for_events(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms)); }
