@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "rules/level_map.h"
 #include "rules/placement.h"
 #include "rules/save_format.h"
+#include "rules/step.h"
 #include "rules/waves.h"
 #include "view/assets.h"
 #include "view/board.h"
@@ -46,14 +48,15 @@ public:
 };
 
 // A board whose whole clickable area (columns 0-18, rows 1-19) is floor, so a tower can stand
-// on each of its 361 cells; the path runs along the top row and down the right edge.
+// on each of its 361 cells; the path runs along the top row from the entrance in the left
+// corner to the exit in the right one.
 const char* const full_board_map =
-    ">>>>>>>>>>>>>>>>>>>v\n"
-    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
-    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
-    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
-    "...................v\n" "...................v\n" "...................v\n" "...................v\n"
-    "...................v\n" "...................v\n" "...................v\n";
+    "v>>>>>>>>>>>>>>>>>>^\n"
+    "....................\n" "....................\n" "....................\n" "....................\n"
+    "....................\n" "....................\n" "....................\n" "....................\n"
+    "....................\n" "....................\n" "....................\n" "....................\n"
+    "....................\n" "....................\n" "....................\n" "....................\n"
+    "....................\n" "....................\n" "....................\n";
 
 struct SavedEnemy {
     int64_t x, y, health, last_action;
@@ -130,6 +133,7 @@ bool build_heaviest_scene(Play& play, Scene& scene) {
             t.range += t.max_level - 1;
             t.level = t.max_level;
             t.damage += t.max_level;
+            t.upgrade_cost = t.original_cost * t.level * (t.level + 1) / 2;
         }
     }
     // Every other cell of the board (200), then nine more on the top row's path.
@@ -245,13 +249,11 @@ void BM_heaviest_rules(benchmark::State& state) {
     Play play;
     Scene scene;
     if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
+    const EnemyImages no_images;
     for (auto _ : state) {
         scene.restore(true);
-        blit_shots(nullptr, data.towers);  // targeting and firing, no lines drawn
-        bool all_dead = true;
-        for (const auto& e : active_enemies) all_dead = all_dead && e->dead();
-        benchmark::DoNotOptimize(all_dead);
-        for (const auto& e : active_enemies) e->move_forward();
+        // Targeting and firing, the wave and level checks, movement: nothing drawn.
+        if (!rules_step(nullptr, no_images, play.assets.enemy_types)) return state.SkipWithError("the rules stopped");
     }
 }
 
@@ -273,12 +275,20 @@ void BM_parse_map(benchmark::State& state) {
     }
 }
 
-// The record of the heaviest scene after a frame: 361 towers, each with its target.
-Record heaviest_record() {
+// The record of the heaviest scene after a frame: 361 towers, each with its target. None when
+// the scene cannot be built. The scene goes beyond what a save holds (wave 5678, a core above
+// 30, targets of 2^40 health): those become long numbers that play can reach, or the reader
+// would refuse the file.
+std::optional<Record> heaviest_record() {
     Play play;
     Scene scene;
-    if (!build_heaviest_scene(play, scene)) return Record{};
+    if (!build_heaviest_scene(play, scene)) return std::nullopt;
     blit_shots(nullptr, data.towers);
+    data.wave = 10;
+    data.core = -data.core;
+    for (Tower& t : data.towers) {
+        if (t.current_enemy) t.current_enemy->health = 123456789012;
+    }
     return data;
 }
 
@@ -304,21 +314,23 @@ private:
 };
 
 void BM_save_record(benchmark::State& state) {
-    const Record record = heaviest_record();
+    const std::optional<Record> record = heaviest_record();
+    if (!record) return state.SkipWithError("cannot build the scene");
     const TempSave save;
     if (save.path.empty()) return state.SkipWithError("cannot make a temporary folder");
     std::string error;
     for (auto _ : state) {
-        if (!write_file_atomic(save.path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+        if (!write_file_atomic(save.path, encode_record(*record), &error)) return state.SkipWithError(error.c_str());
     }
 }
 
 void BM_load_record(benchmark::State& state) {
-    const Record record = heaviest_record();
+    const std::optional<Record> record = heaviest_record();
+    if (!record) return state.SkipWithError("cannot build the scene");
     const TempSave save;
     if (save.path.empty()) return state.SkipWithError("cannot make a temporary folder");
     std::string error;
-    if (!write_file_atomic(save.path, encode_record(record), &error)) return state.SkipWithError(error.c_str());
+    if (!write_file_atomic(save.path, encode_record(*record), &error)) return state.SkipWithError(error.c_str());
     for (auto _ : state) {
         const auto bytes = read_whole_file(save.path, &error);
         if (!bytes || !decode_record(*bytes, &error)) return state.SkipWithError(error.c_str());
@@ -351,7 +363,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred) {
+                failed.insert(run.run_name.function_name);
+                continue;
+            }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             const std::string name = run.run_name.function_name;
@@ -363,6 +378,7 @@ public:
     }
     std::map<std::string, Timing> times;
     std::set<std::string> has_median;
+    std::set<std::string> failed;  // could not run: their scene was not built
 };
 
 struct Target {
@@ -430,5 +446,7 @@ int main(int argc, char** argv) {
     print_summary(reporter);
     set_frame_clock(nullptr);
     close_game_window();
-    return 0;
+    // A scene that no longer builds fails the run, whatever the times say.
+    for (const std::string& name : reporter.failed) std::fprintf(stderr, "vorrel_bench: %s did not run\n", name.c_str());
+    return reporter.failed.empty() ? 0 : 1;
 }

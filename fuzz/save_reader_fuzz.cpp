@@ -1,7 +1,7 @@
 // Any bytes as a save file: the reader either refuses them with a reason or accepts a record
 // that writes back to exactly the same bytes and holds only towers the game can have. An
-// accepted record is then played for a while, by the rules in the loop's order: whatever the
-// reader lets through must neither crash nor hang play (huge waves, far-away shots).
+// accepted record is then played for a while, through the rules step of the gameplay loop:
+// whatever the reader lets through must neither crash nor hang play (huge waves, far-away shots).
 // Random bytes almost never carry a matching checksum, so every input is also read once more
 // with its last four bytes replaced by the right one: that lets the fuzzer reach the record.
 #include <cstddef>
@@ -21,6 +21,7 @@
 #include "rules/level_map.h"
 #include "rules/placement.h"
 #include "rules/save_format.h"
+#include "rules/step.h"
 #include "rules/waves.h"
 #include "view/assets.h"
 #include "view/board.h"
@@ -54,30 +55,13 @@ std::string sealed(std::string file) {
 
 constexpr int passes_of_play = 400;
 
-bool all_dead() {
-    for (const auto& enemy : active_enemies) {
-        if (!enemy->dead()) return false;
-    }
-    return true;
-}
-
-// The rules of one pass, as the gameplay loop orders them, on an endless map; every tower is
-// clicked now and then, so upgrades run on loaded towers too.
+// One pass of play on an endless map: the wave button whenever no wave runs, the rules step
+// the gameplay loop takes, and every tower clicked now and then, so upgrades run on loaded
+// towers too.
 void play_pass(SDL_Surface* surface, const KindList& kinds, int pass) {
     static const EnemyImages no_images;
-    blit_enemies(surface, no_images, enemies);
-    blit_shots(surface, data.towers);
-    if (all_dead()) {
-        active_enemies = EnemyList{};
-        data.wave += 1;
-        new_wave(kinds);
-    }
-    if (data.wave > 10) {
-        data.wave = 1;
-        data.level += 1;
-        create_map();
-    }
-    for (const auto& enemy : active_enemies) enemy->move_forward();
+    wave_active = true;
+    if (!rules_step(surface, no_images, kinds)) fault("an endless map could not be made");
     if (pass % 50 == 0) {
         for (size_t i = 0; i < data.towers.size(); ++i) {
             const Tower& tower = data.towers[i];

@@ -5,8 +5,8 @@
 //
 //   balance <folder holding assets> [first seed] [runs] [strategy ...]
 //
-// The frames run in the gameplay loop's order (spawn gate, firing, wave close, level advance,
-// movement) through the game's own functions, without drawing and without waiting. Before each
+// The frames run through the game's own rules step (spawn gate, firing, wave close, level
+// advance, movement), without drawing and without waiting. Before each
 // wave the strategy clicks tiles as a player would (create_tower: placements and upgrades).
 // docs/balance.md describes the strategies and holds the current table.
 #include <unistd.h>
@@ -29,6 +29,7 @@
 #include "rules/level_map.h"
 #include "rules/placement.h"
 #include "rules/save_format.h"
+#include "rules/step.h"
 #include "rules/waves.h"
 #include "view/assets.h"
 #include "view/board.h"
@@ -203,26 +204,15 @@ struct Run {
     bool stuck = false;
 };
 
-bool all_dead() {
-    return std::all_of(active_enemies.begin(), active_enemies.end(), [](const auto& e) { return e->dead(); });
-}
-
-// One wave from the wave button to its close. False when it never closes.
+// One wave from the wave button to its close, frame by frame through the rules step, which
+// also advances the level and reads its map after the tenth wave. False when the wave never
+// closes or the next map cannot be played.
 bool play_wave(const KindList& kinds) {
     const EnemyImages no_images;
     wave_active = true;  // the wave button
     for (int64_t frame = 0; frame < frame_limit; ++frame) {
-        blit_enemies(nullptr, no_images, enemies);
-        blit_shots(nullptr, data.towers);
-        if (all_dead()) {
-            wave_active = false;
-            active_enemies = EnemyList{};
-            data.wave += 1;
-            new_wave(kinds);
-            return true;
-        }
-        for (const auto& e : active_enemies) e->move_forward();
-        if (data.core <= 0) return true;  // the end test of the next frame
+        if (!rules_step(nullptr, no_images, kinds)) return false;
+        if (!wave_active || data.core <= 0) return true;  // closed, or the end test of the next frame
     }
     return false;
 }
@@ -232,26 +222,28 @@ Run play_campaign(const Strategy& strategy, const KindList& kinds) {
     reset_state();
     mode = "campaign";
     new_wave(kinds);  // as the gameplay loop's entry does
-    while (data.level <= levels && data.core > 0) {
-        if (!new_map()) {
-            run.stuck = true;
-            return run;
-        }
+    if (!new_map()) {
+        run.stuck = true;
+        return run;
+    }
+    while (!campaign_finished() && data.core > 0) {
+        const int64_t level = data.level;
         const std::vector<Pos> path = route_from_entrance(*game_map);
         const int64_t core_before = data.core;
-        while (data.wave <= 10 && data.core > 0) {
+        const auto level_ends = [&] {
+            run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
+        };
+        while (data.level == level && data.core > 0) {
             strategy.spend(path);
             if (!play_wave(kinds)) {
+                if (data.level != level) level_ends();  // the next level's map cannot be played
                 run.stuck = true;
                 return run;
             }
         }
-        run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
-        if (data.core <= 0) break;
-        data.wave = 1;  // the level advance
-        data.level += 1;
+        level_ends();
     }
-    run.won = data.core > 0 && data.level > levels;
+    run.won = data.core > 0 && campaign_finished();
     return run;
 }
 

@@ -1,5 +1,4 @@
 // The gameplay loop: one pass per frame, at most 60 per second.
-#include <algorithm>
 #include <cstdio>
 
 #include "gfx/colors.h"
@@ -12,45 +11,15 @@
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "rules/level_map.h"
-#include "rules/placement.h"
-#include "rules/waves.h"
 #include "rules/sound.h"
+#include "rules/step.h"
+#include "rules/waves.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
 
-bool game_over() { return (data.level > 10 && mode == "campaign") || data.core <= 0; }
-
-bool campaign_finished() { return mode == "campaign" && data.level > 10; }
-
-bool all_dead(const EnemyList& list) {
-    return std::all_of(list.begin(), list.end(), [](const auto& e) { return e->dead(); });
-}
-
-void close_wave(const Assets& assets) {
-    wave_active = false;
-    active_enemies = EnemyList{};
-    data.wave += 1;
-    new_wave(assets.enemy_types);
-}
-
-// False when the next level's map cannot be played: the loop then stops, keeping the record.
-bool advance_level() {
-    if (data.wave <= 10) return true;
-    data.wave = 1;
-    data.level += 1;
-    if (campaign_finished()) return true;  // the game-end sound comes with the credits
-    play_sound(Sound::new_level);
-    return new_map();
-}
-
-// One movement tick of every enemy; the warning sounds once however many reach the exit.
-void move_enemies() {
-    const int64_t core = data.core;
-    for (const auto& enemy : active_enemies) enemy->move_forward();
-    if (data.core < core) play_sound(Sound::exit_reached);
-}
+bool game_over() { return campaign_finished() || data.core <= 0; }
 
 // The keys of play besides Escape: M and F here, the board's commands where the clicks go.
 void handle_key(SDL_Keycode key, Play& play) {
@@ -99,13 +68,7 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
-    if (wave_active) {
-        blit_enemies(surface, play.assets.enemy_imgs, enemies);
-        blit_shots(surface, data.towers);
-    }
-    if (wave_active && all_dead(active_enemies)) close_wave(play.assets);
-    if (!advance_level()) return PassEnd::leave;
-    if (wave_active) move_enemies();
+    if (!rules_step(surface, play.assets.enemy_imgs, play.assets.enemy_types)) return PassEnd::leave;
     if (handle_events(surface, play) == Leave::escape) return PassEnd::leave;
     // Fast-forward: the first pass of each pair goes straight on to the next, without the
     // wait or the flip, so a second holds twice the passes and every timer still counts passes.

@@ -44,6 +44,7 @@ void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList&
         queue.erase(queue.begin());
         active_enemies.push_back(std::make_shared<Enemy>(entrance, kind));
     }
+    if (!surface) return;  // headless play: the rules without the drawing
     // A wave holds one to five kinds: the image is looked up again only when an enemy's kind
     // differs from the one before, not hashed by name for every enemy of every frame.
     const std::string* kind = nullptr;

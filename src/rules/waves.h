@@ -11,6 +11,7 @@ using EnemyImages = std::unordered_map<std::string, SDL_Surface*>;
 
 void new_wave(const KindList& enemy_types);
 // The spawn gate, and the drawing of every live enemy: the rules spawn while they draw.
+// Without a surface only the gate runs.
 void blit_enemies(SDL_Surface* surface, const EnemyImages& enemy_imgs, KindList& queue);
 // A map replaced under a running wave (endless play entered again, "continue" into another
 // level) can leave enemies where no arrow leads to the exit; they would stand for ever and the
