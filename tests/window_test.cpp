@@ -78,7 +78,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SDL_Surface* frame = nullptr;
 };
@@ -184,14 +183,14 @@ const SDL_Point sizes[] = {{900, 700}, {1280, 1024}, {333, 555}, {1000, 800}, {1
 
 TEST_F(WindowTest, TheMenuKeepsAnsweringAndShowingThroughSizeChanges) {
     MainMenu menu(frame);
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     int selected = 0;
     for (SDL_Point size : sizes) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         resize(size.x, size.y);
         push_key(SDLK_DOWN);
-        menu.pass();
-        menu.pass();
+        EXPECT_EQ(menu.pass(), Outcome::back);
+        EXPECT_EQ(menu.pass(), Outcome::back);
         selected = (selected + 1) % 5;
         EXPECT_EQ(menu.selected(), selected);
         const InkBox arrow = ink_box(frame, SDL_Rect{380, 0, 40, 800});
@@ -230,7 +229,7 @@ TEST_F(WindowTest, TheCreditsShowThroughSizeChangesInTheirPauseAndAfterIt) {
             push_key(SDLK_a);
         }
     };
-    credits(frame);
+    EXPECT_EQ(credits(frame), Outcome::back);
     EXPECT_EQ(clock.idles, 2);
     EXPECT_EQ(during_wait, "");
     EXPECT_GT(count_ink(frame, SDL_Rect{0, 0, 1000, 800}), 0);
@@ -287,15 +286,15 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsNoKeyOfAnyScreen) {
     push_key(SDLK_F11, true);  // held: toggles once
     push_key_up(SDLK_F11);
     push_key(SDLK_DOWN);
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     EXPECT_EQ(menu.selected(), 2);
     EXPECT_TRUE(fullscreen());
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     EXPECT_EQ(window_difference(), "");
 
     // On the credits F11 is not "any key": the screen stays for the key after it.
     clock.on_idle = [](int idle) { push_key(idle == 1 ? SDLK_F11 : SDLK_a); };
-    credits(frame);
+    EXPECT_EQ(credits(frame), Outcome::back);
     EXPECT_EQ(clock.idles, 2);
     EXPECT_FALSE(fullscreen());
 
