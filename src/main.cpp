@@ -2,8 +2,10 @@
 #include <SDL.h>
 
 #include "app/main_menu.h"
+#include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
+#include "platform/display_loss.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "rules/config.h"
@@ -22,5 +24,11 @@ int main(int, char**) {
         close_game_window();
         return 1;
     }
+    // Without its display the game cannot go on; it saves on the way out.
+    watch_display_loss(window_caption, save_on_quit);
     main_menu(game_frame());
+    const int status = save_on_quit();
+    close_audio();
+    close_game_window();
+    return status;
 }

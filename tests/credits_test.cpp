@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,7 @@ protected:
     }
     void TearDown() override { clear_events(); }
 
-    SandboxFolder sandbox;  // a wrongly reached quit saves in here, not beside the repository
-    ExitGuard no_exit;
+    SandboxFolder sandbox;  // whatever the screen writes lands in here, not beside the repository
     ScriptedClock clock;
     SDL_Surface* surface = nullptr;
 };
@@ -97,7 +95,7 @@ TEST_F(CreditsTest, ThreeLinesThenAfterTheFiveSecondPauseTheFourthStackedByRende
             after_pause = look(surface, lines);
             push_key(SDLK_a);
         };
-        credits(surface);
+        EXPECT_EQ(credits(surface), Outcome::back);
 
         EXPECT_EQ(clock.pauses, std::vector<uint32_t>{5000});
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(during_pause.lines[i], want[i]) << "line " << i + 1;
@@ -130,7 +128,7 @@ TEST_F(CreditsTest, EventsFromBeforeTheFourthLineAreDiscarded) {
         clock.on_idle = [](int idle) {
             if (idle == 2) push_key(SDLK_b);
         };
-        credits(surface);
+        EXPECT_EQ(credits(surface), Outcome::back);
         EXPECT_EQ(clock.idles, 2) << "the screen ended on a key from before its last line";
     }
 }
@@ -161,14 +159,15 @@ TEST_F(CreditsTest, OnlyAKeyPressAfterThePauseReturns) {
             if (idle == 1) c.push_at_first_idle();
             if (idle == 2) push_key(SDLK_b);
         };
-        credits(surface);
+        EXPECT_EQ(credits(surface), Outcome::back);
         EXPECT_EQ(clock.idles, c.returned_at_idle);
     }
 }
 
-// A close click during the pause is lost with the keys: the screen then returns on a key
-// instead of ending the process (status 42 marks the normal return here). A termination signal
-// in the pause is not lost: it saves and ends the process (status 0) once the pause is over.
+// A close click during the pause is lost with the keys: the screen then returns on a key (status
+// 42 marks that return here). A termination signal in the pause is not lost: the screen quits
+// (status 0) once the pause is over. Each case runs in a child process, since a termination
+// signal marks the process for good.
 struct PauseQuitCase {
     const char* name;
     void (*in_pause)();
@@ -182,43 +181,23 @@ TEST(CreditsCloseTest, ACloseClickInThePauseIsLostATerminationSignalIsNot) {
         {"SIGTERM", [] { std::raise(SIGTERM); }, 0},
         {"SIGINT", [] { std::raise(SIGINT); }, 0},
     };
-    // The child of a death test runs the test again from the start: it takes the parent's folder.
-    constexpr const char* root_variable = "VORREL_CREDITS_TEST_ROOT";
-    std::optional<TempDir> temp;
-    std::string root;
-    if (const char* given = std::getenv(root_variable)) {
-        root = given;
-    } else {
-        temp.emplace();
-        root = temp->path();
-        setenv(root_variable, root.c_str(), 1);
-    }
-    const std::filesystem::path save = std::filesystem::path(root) / "data" / "saved_data.pckl";
     for (const PauseQuitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(std::filesystem::path(root) / "data");
-        std::filesystem::create_directories(std::filesystem::path(root) / "game");
         EXPECT_EXIT(
             {
-                {
-                    WorkingDir cwd(root + "/game");
-                    reset_state();
-                    SDL_Surface* surface = test_surface();
-                    watch_termination_signals();  // as the game does once SDL is up
-                    clear_events();
-                    ScriptedClock clock;
-                    clock.on_pause = [&](uint32_t) { c.in_pause(); };
-                    clock.on_idle = [](int idle) {
-                        if (idle == 1) push_key(SDLK_a);
-                    };
-                    credits(surface);
-                }
-                std::exit(42);
+                reset_state();
+                SDL_Surface* surface = test_surface();
+                watch_termination_signals();  // as the game does once SDL is up
+                clear_events();
+                ScriptedClock clock;
+                clock.on_pause = [&](uint32_t) { c.in_pause(); };
+                clock.on_idle = [](int idle) {
+                    if (idle == 1) push_key(SDLK_a);
+                };
+                std::exit(credits(surface) == Outcome::quit ? 0 : 42);
             },
             ::testing::ExitedWithCode(c.status), "");
-        EXPECT_EQ(std::filesystem::exists(save), c.status == 0) << "saved only when the process ended by the signal";
     }
-    if (temp) unsetenv(root_variable);
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     CapClock clock;
     SDL_Surface* surface = nullptr;
 };
@@ -101,7 +100,7 @@ TEST_F(GameplayLoopTest, EscapeEndsTheBatchButWhatCameBeforeItIsHandled) {
             if (e == "escape") push_key(SDLK_ESCAPE);
             if (e == "quit") push_quit();
         }
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
         EXPECT_EQ(tower_type, c.tower_type);
         EXPECT_EQ(clock.ticks, 0) << "Escape returns at once, before the frame's tick";
         EXPECT_TRUE(clock.pauses.empty()) << "Escape shows no credits";
@@ -162,7 +161,7 @@ TEST_F(GameplayLoopTest, EndTestRunsBeforeAnyDrawing) {
         };
         run_clock.on_idle = [](int) { push_key(SDLK_a); };
 
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
 
         EXPECT_EQ(run_clock.ticks, c.ticks);
         EXPECT_EQ(run_clock.pauses.size(), c.credits ? 1u : 0u) << "credits shown";
@@ -190,7 +189,7 @@ TEST_F(GameplayLoopTest, EachFrameTicksTheClockOnceAfterItsEvents) {
         if (tick < 6) click_selector();  // handled by the next pass
         if (tick == 6) push_key(SDLK_ESCAPE);
     };
-    gameplay(surface);
+    EXPECT_EQ(gameplay(surface), Outcome::back);
 
     EXPECT_EQ(clock.starts, 1);
     EXPECT_EQ(clock.ticks, 6);
@@ -271,7 +270,7 @@ TEST_F(GameplayLoopTest, EscapeMidWaveThenEnteringAgainGoesOnWithTheSameEnemiesA
         if (tick == 1) click_wave_button();
         if (tick == 100) push_key(SDLK_ESCAPE);
     };
-    gameplay(surface);
+    EXPECT_EQ(gameplay(surface), Outcome::back);
     ASSERT_TRUE(wave_active);
     const EnemyList before = active_enemies;
     ASSERT_GE(before.size(), 3u);
@@ -296,7 +295,7 @@ TEST_F(GameplayLoopTest, EscapeMidWaveThenEnteringAgainGoesOnWithTheSameEnemiesA
             push_key(SDLK_ESCAPE);
         }
     };
-    gameplay(surface);
+    EXPECT_EQ(gameplay(surface), Outcome::back);
     EXPECT_TRUE(same_objects) << "the enemies of the wave were replaced";
     EXPECT_TRUE(fresh_queue) << "the old spawn queue is still in use";
     EXPECT_TRUE(moved_on) << "the enemies stand still after the new entry";
@@ -367,7 +366,7 @@ TEST_F(GameplayLoopTest, AWaveCarriedOntoANewMapStillCloses) {
                 if (tick == 1) click_wave_button();
                 if (tick == 150) push_key(SDLK_ESCAPE);
             };
-            gameplay(surface);
+            EXPECT_EQ(gameplay(surface), Outcome::back);
             ASSERT_TRUE(wave_active);
             ASSERT_FALSE(active_enemies.empty());
 
@@ -385,9 +384,9 @@ TEST_F(GameplayLoopTest, AWaveCarriedOntoANewMapStillCloses) {
             const int64_t core = route == "endless again" ? data.core : loaded.core;
             const WaveEnd end = play_until_the_wave_closes(clock, [&] {
                 if (route == "endless again") {
-                    endless(surface);
+                    EXPECT_EQ(endless(surface), Outcome::back);
                 } else {
-                    continue_game(surface);
+                    EXPECT_EQ(continue_game(surface), Outcome::back);
                 }
             });
             EXPECT_TRUE(end.closed) << "the wave never closed";
@@ -428,7 +427,7 @@ TEST_F(GameplayLoopTest, AFloodOfClicksLosesNoEscapeAndGivesItsMemoryBackOnce) {
         const SDL_Point p = selector();
         for (int i = 0; i < c.clicks; ++i) push_click(p.x, p.y);
         push_key(SDLK_ESCAPE);
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
         EXPECT_EQ(clock.ticks, 0) << "the Escape was not in the first batch";
         EXPECT_EQ(tower_type, c.tower_type);
         EXPECT_EQ(dropped_pointer_events() - dropped_before, c.dropped);

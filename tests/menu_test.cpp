@@ -49,12 +49,11 @@ protected:
     void run(MainMenu& menu, const Batches& batches) {
         for (const auto& batch : batches) {
             for (const Ev& e : batch) push(e);
-            menu.pass();
+            EXPECT_EQ(menu.pass(), Outcome::back);
         }
     }
 
     WorkingDir in_repository{source_dir()};  // play reads ./assets
-    ExitGuard no_exit;
     ScriptedClock clock;
     SDL_Surface* surface = nullptr;
 };

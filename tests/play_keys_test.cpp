@@ -101,7 +101,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SoundRecorder recorder;
     SDL_Surface* surface = nullptr;
@@ -209,7 +208,7 @@ FrameRun play_frames(int frames, const std::function<void(int tick)>& input, Scr
             input(tick);
         }
     };
-    gameplay(test_surface());
+    EXPECT_EQ(gameplay(test_surface()), Outcome::back);
     return run;
 }
 
@@ -382,7 +381,7 @@ TEST_F(PlayKeysTest, LeavingPlayTurnsFastForwardOff) {
         };
         data.core = 30;
         if (e.f_before_entry) push_key(SDLK_f);
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
         EXPECT_EQ(marker_at_tick, e.marker_at_tick);
         EXPECT_EQ(clock.pauses.size(), e.lose_at_tick_1 ? 1u : 0u) << "credits shown";
     }

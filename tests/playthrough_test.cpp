@@ -146,7 +146,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SeededRandom random{28};
     RandomScope random_scope{random};
@@ -206,7 +205,7 @@ TEST_F(PlaythroughTest, LevelOneFromTheFirstWaveToLevelTwo) {
         if (!wave_active) click_wave_button();
         if (tick > 20000) push_key(SDLK_ESCAPE);  // far too long: the checks below say why
     };
-    gameplay(surface);
+    EXPECT_EQ(gameplay(surface), Outcome::back);
 
     EXPECT_TRUE(level_two_checked);
     std::vector<std::pair<int64_t, int64_t>> expected;
@@ -242,7 +241,7 @@ TEST_F(PlaythroughTest, ALostGameEndsOnTheCreditsWhenTheCoreReachesZero) {
     };
     int frames_at_credits = -1;
     clock.on_pause = [&](uint32_t) { frames_at_credits = clock.ticks; };
-    gameplay(surface);
+    EXPECT_EQ(gameplay(surface), Outcome::back);
 
     ASSERT_EQ(clock.pauses.size(), 1u) << "the credits were shown";
     EXPECT_EQ(frames_at_credits, clock.ticks) << "no frame after the end";

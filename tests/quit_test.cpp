@@ -1,5 +1,6 @@
-// Every way out of the program saves the record and ends the process; a failed save ends it
-// with a non-zero status and leaves the old save as it was. Each case runs in a child process.
+// Every way out of the program comes back to main as a quit, which saves the record; a failed save
+// gives a non-zero status and leaves the old save as it was. A quit with nothing of this run to
+// store leaves an earlier save alone.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* root_variable = "VORREL_QUIT_TEST_ROOT";
 
 std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,25 +68,22 @@ Record played_record(size_t tower_count) {
     return r;
 }
 
+// What main does after a quit: the save, its exit status and what it said on stderr.
+struct Ending {
+    int status = -1;
+    std::string err;
+};
+
 // The game runs in <root>/game, so that its "../data" is <root>/data.
 class QuitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        // The child of a death test runs the test again from the start in a new process: it
-        // must work in the parent's folder, not in one of its own.
-        if (const char* root = std::getenv(root_variable)) {
-            root_ = root;
-        } else {
-            temp_.emplace();
-            root_ = temp_->path();
-            setenv(root_variable, root_.c_str(), 1);
-        }
+        root_ = temp_.path();
         fs::create_directories(game_dir());
         reset_state();
     }
     void TearDown() override {
-        if (temp_) unsetenv(root_variable);
+        clear_events();
         reset_state();
     }
 
@@ -95,57 +92,137 @@ protected:
     std::string save_file() const { return data_dir() + "/saved_data.pckl"; }
 
     // Closes the window while the main menu is showing.
-    void close_in_menu() {
+    Outcome close_in_menu() {
         WorkingDir cwd(game_dir());
         MainMenu menu(test_surface());
         clear_events();
         push_quit();
-        menu.pass();
+        return menu.pass();
     }
 
-    std::optional<TempDir> temp_;
+    // Main's part once the player quit, in the game's folder.
+    Ending save_as_main_does() {
+        WorkingDir cwd(game_dir());
+        testing::internal::CaptureStderr();
+        Ending ending;
+        ending.status = save_on_quit();
+        ending.err = testing::internal::GetCapturedStderr();
+        return ending;
+    }
+
+    TempDir temp_;
     std::string root_;
 };
 
 TEST_F(QuitTest, CloseInTheMenuRightAfterStartWritesTheInitialRecord) {
-    EXPECT_EXIT(close_in_menu(), ::testing::ExitedWithCode(0), "");
+    ASSERT_EQ(close_in_menu(), Outcome::quit);
+    EXPECT_EQ(save_as_main_does().status, 0);
     EXPECT_EQ(read_bytes(save_file()), encode_record(Record{}));
     EXPECT_EQ(names_in(data_dir()), std::vector<std::string>{"saved_data.pckl"});
+}
+
+// A quit before anything was loaded or played has nothing of this run to store: the save of an
+// earlier run stays as it is, readable or not. Once play was entered or a save loaded, the quit
+// stores the record, even when it looks like the start-up one.
+TEST_F(QuitTest, AQuitWithNothingOfThisRunLeavesAnEarlierSaveAlone) {
+    const std::string campaign = encode_record(played_record(30));
+    const std::string damaged = "VRL28SAV";  // cut short
+    struct Case {
+        const char* name;
+        std::string earlier;
+        bool touched;
+        std::string after;
+        size_t kept_aside;  // unreadable saves put beside it
+    };
+    const Case cases[] = {
+        {"untouched, readable save", campaign, false, campaign, 0},
+        {"untouched, unreadable save", damaged, false, damaged, 0},
+        {"played", campaign, true, encode_record(Record{}), 0},
+        {"played, unreadable save", damaged, true, encode_record(Record{}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir());
+        std::ofstream(save_file(), std::ios::binary) << c.earlier;
+        record_touched = c.touched;
+        ASSERT_EQ(close_in_menu(), Outcome::quit);
+        const Ending ending = save_as_main_does();
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(read_bytes(save_file()), c.after);
+        EXPECT_EQ(names_in(data_dir()).size(), 1 + c.kept_aside);
+        if (!c.touched) {
+            EXPECT_EQ(ending.err, "");
+        }
+    }
+}
+
+// What marks the record as this run's: entering play, a save that "continue" loaded; a save that
+// "continue" could not read leaves the mark off.
+TEST_F(QuitTest, PlayOrALoadedSaveMarksTheRecordAsThisRunsAFailedContinueDoesNot) {
+    if (!fs::exists(game_dir() + "/assets")) fs::create_directory_symlink(source_dir() + "/assets", game_dir() + "/assets");
+    WorkingDir cwd(game_dir());
+    ScriptedClock clock;
+    clock.on_tick = [](int) { push_key(SDLK_ESCAPE); };
+    SDL_Surface* surface = test_surface();
+
+    clear_events();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(continue_game(surface), Outcome::back);  // no save yet
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(record_touched) << "a continue that loaded nothing";
+
+    clear_events();
+    EXPECT_EQ(new_game(surface), Outcome::back);
+    EXPECT_TRUE(record_touched) << "play was entered";
+
+    reset_state();
+    fs::create_directories(data_dir());
+    std::ofstream(save_file(), std::ios::binary) << encode_record(played_record(2));
+    clear_events();
+    EXPECT_EQ(continue_game(surface), Outcome::back);
+    EXPECT_TRUE(record_touched) << "a save was loaded";
 }
 
 TEST_F(QuitTest, QuitEntryReplacesTheOldSaveWithTheCurrentProgress) {
     fs::create_directories(data_dir());
     std::ofstream(save_file(), std::ios::binary) << encode_record(Record{});
     data = played_record(5);
-    auto choose_quit = [&] {
+    record_touched = true;  // the progress was played in this run
+    {
         WorkingDir cwd(game_dir());
         MainMenu menu(test_surface());
         clear_events();
         for (int i = 0; i < 4; ++i) push_key(SDLK_DOWN);
         push_key(SDLK_RETURN);
-        menu.pass();
-    };
-    EXPECT_EXIT(choose_quit(), ::testing::ExitedWithCode(0), "");
+        ASSERT_EQ(menu.pass(), Outcome::quit);
+    }
+    EXPECT_EQ(save_as_main_does().status, 0);
     EXPECT_EQ(read_bytes(save_file()), encode_record(data));
 }
 
 TEST_F(QuitTest, CloseOnTheCreditsScreenSaves) {
     data = played_record(3);
     data.core = -1;  // a lost game is saved as it is
-    auto close_in_credits = [&] {
+    record_touched = true;
+    {
         WorkingDir cwd(game_dir());
         ScriptedClock clock;
         clock.on_idle = [](int) { push_quit(); };
-        credits(test_surface());
-    };
-    EXPECT_EXIT(close_in_credits(), ::testing::ExitedWithCode(0), "");
+        ASSERT_EQ(credits(test_surface()), Outcome::quit);
+    }
+    EXPECT_EQ(save_as_main_does().status, 0);
     EXPECT_EQ(read_bytes(save_file()), encode_record(data));
 }
 
 TEST_F(QuitTest, SaveFolderThatCannotBeMadeEndsWithAnErrorStatus) {
     // A plain file where the folder should be: no permission bits can be bypassed here.
     std::ofstream(data_dir()) << "not a folder";
-    EXPECT_EXIT(close_in_menu(), ::testing::ExitedWithCode(2), "vorrel 28: cannot save: .*\\.\\./data");
+    ASSERT_EQ(close_in_menu(), Outcome::quit);
+    const Ending ending = save_as_main_does();
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_TRUE(std::regex_search(ending.err, std::regex("vorrel 28: cannot save: .*\\.\\./data"))) << ending.err;
     EXPECT_EQ(read_bytes(data_dir()), "not a folder");
 }
 
@@ -155,14 +232,19 @@ TEST_F(QuitTest, DiskFullHalfWayKeepsTheOldSaveAndEndsWithAnErrorStatus) {
     std::ofstream(save_file(), std::ios::binary) << old_bytes;
     data = played_record(200);  // about 17 kB, far over the limit below
     ASSERT_GT(encode_record(data).size(), 8192u);
-    auto close_with_small_disk = [&] {
-        // Files cannot grow past 4 kB: the write stops part-way, as on a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        close_in_menu();
-    };
-    EXPECT_EXIT(close_with_small_disk(), ::testing::ExitedWithCode(2), "vorrel 28: cannot save: .*saved_data");
+    record_touched = true;
+    ASSERT_EQ(close_in_menu(), Outcome::quit);
+    // Files cannot grow past 4 kB while main saves: the write stops part-way, as on a full disk.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    const rlimit limit{4096, old_limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Ending ending = save_as_main_does();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_TRUE(std::regex_search(ending.err, std::regex("vorrel 28: cannot save: .*saved_data"))) << ending.err;
     EXPECT_EQ(read_bytes(save_file()), old_bytes);
     EXPECT_EQ(names_in(data_dir()), std::vector<std::string>{"saved_data.pckl"});
 }
@@ -189,14 +271,16 @@ TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
         SDL_Surface* surface = test_surface();
         clear_events();
         mode = "campaign";
-        gameplay(surface);
+        return gameplay(surface);
     };
-    EXPECT_EXIT(play_and_leave(true), ::testing::ExitedWithCode(0), "");
-    play_and_leave(false);
+    ASSERT_EQ(play_and_leave(true), Outcome::quit);
+    EXPECT_EQ(save_as_main_does().status, 0);
+    const std::string saved = read_bytes(save_file());
+    ASSERT_EQ(play_and_leave(false), Outcome::back);
     ASSERT_TRUE(wave_active) << "the wave was over before the close";
     ASSERT_EQ(data.towers.size(), 1u);
     ASSERT_GT(data.score, 0) << "the tower never fired";
-    EXPECT_EQ(read_bytes(save_file()), encode_record(data));
+    EXPECT_EQ(saved, encode_record(data));
 }
 
 }  // namespace

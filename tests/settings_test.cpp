@@ -148,13 +148,12 @@ TEST_F(SettingsTest, AnUnwritableSettingsFileIsToldOnceAndTheChoiceStillHolds) {
 TEST_F(SettingsTest, MOnTheCreditsTogglesSoundAndLeavesTheScreen) {
     test_surface();
     clear_events();
-    ExitGuard no_exit;
     ScriptedClock clock;
     clock.on_idle = [](int idle) {
         if (idle == 1) push_key(SDLK_m);
         if (idle > 1) push_key(SDLK_a);
     };
-    credits(test_surface());
+    EXPECT_EQ(credits(test_surface()), Outcome::back);
     EXPECT_FALSE(sound_on);
     EXPECT_EQ(clock.idles, 1) << "the credits waited for another key after M";
     EXPECT_EQ(read_bytes(settings_file()), "sound off\n");

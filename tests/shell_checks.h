@@ -1,6 +1,6 @@
 // Checks shared by the tests of the menu, the credits and the gameplay loop: where the ink of a
-// white text lands (found on the window surface and predicted from the font itself), and a guard
-// against a test that ends the process by mistake.
+// white text lands (found on the window surface and predicted from the font itself), and a
+// temporary working folder.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -118,31 +118,6 @@ inline int text_height(const std::string& text) {
     TTF_SizeUTF8(game_font(), text.c_str(), &w, &h);
     return h;
 }
-
-// A wrongly reached quit_game ends the test program with status 0, which a test runner takes for a
-// pass. Arm this around code that must not end the process: an exit while armed becomes status 3.
-class ExitGuard {
-public:
-    ExitGuard() {
-        static const bool registered = [] { return std::atexit(on_exit) == 0; }();
-        (void)registered;
-        armed() = true;
-    }
-    ~ExitGuard() { armed() = false; }
-    ExitGuard(const ExitGuard&) = delete;
-    ExitGuard& operator=(const ExitGuard&) = delete;
-
-private:
-    static bool& armed() {
-        static bool value = false;
-        return value;
-    }
-    static void on_exit() {
-        if (!armed()) return;
-        std::fputs("the process was ended in the middle of a test (quit_game reached?)\n", stderr);
-        _exit(3);
-    }
-};
 
 // A working folder "game" inside a temporary folder, made the working directory for the scope, so
 // that a save ("../data/saved_data.pckl") lands in the temporary folder and nowhere else. With

@@ -1,5 +1,6 @@
-// The real executable, stopped by SIGTERM or SIGINT (a shutdown, Ctrl-C in a terminal), saves
-// like a close request: SDL turns the signal into a quit event. Runs headless under the dummy
+// The real executable, stopped by SIGTERM, SIGINT or SIGHUP (a shutdown, Ctrl-C in a terminal, the
+// terminal closed), saves like a close request: SDL turns the signal into a quit event. A stderr
+// whose reader is gone does not end it. Runs headless under the dummy
 // driver in a packaged layout of its own; the data place is prepared per case, good or bad.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -67,8 +68,9 @@ struct GameRun {
     std::string err;
 };
 
-// Starts the game in <dir>/game, sends sig once the game can take it, and waits for the end.
-GameRun run_and_signal(const fs::path& dir, int sig) {
+// Starts the game in <dir>/game, sends sig once the game can take it, and waits for the end. With
+// stderr_closed, the game's stderr is a pipe nobody reads any more.
+GameRun run_and_signal(const fs::path& dir, int sig, bool stderr_closed) {
     const fs::path err_path = dir / "stderr";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -77,6 +79,13 @@ GameRun run_and_signal(const fs::path& dir, int sig) {
         FILE* out = std::fopen("/dev/null", "w");
         if (!err || !out) _exit(126);
         dup2(fileno(err), 2);
+        int ends[2];
+        if (stderr_closed) {
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 2);
+            signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner did
+        }
         dup2(fileno(out), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -85,14 +94,17 @@ GameRun run_and_signal(const fs::path& dir, int sig) {
     }
     GameRun run;
     if (pid < 0) return run;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + 60s;
     bool sent = false;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, &run.status, WNOHANG) == pid) {
             run.ended = true;
             break;
         }
-        if (!sent && catches(pid, sig)) sent = kill(pid, sig) == 0;
+        // A game that never takes the signal gets it all the same: it shows how it ends then.
+        const bool late = std::chrono::steady_clock::now() > start + 20s;
+        if (!sent && (catches(pid, sig) || late)) sent = kill(pid, sig) == 0;
         std::this_thread::sleep_for(20ms);
     }
     if (!run.ended) {
@@ -119,6 +131,7 @@ struct SignalCase {
     int exit_status;
     const char* stderr_line;  // regex of the one line the game writes, or nullptr for none
     std::function<void(const fs::path& data)> check;
+    bool stderr_closed = false;
 };
 
 // A save of an earlier game, which the quit replaces.
@@ -137,30 +150,29 @@ void expect_fresh_save(const fs::path& data) {
 
 const SignalCase cases[] = {
     {"first quit makes the data folder", SIGTERM, [](const fs::path&) {}, 0, nullptr, expect_fresh_save},
-    {"old save is replaced", SIGINT,
+    {"a hang-up saves like SIGTERM", SIGHUP, [](const fs::path&) {}, 0, nullptr, expect_fresh_save},
+    {"a stderr nobody reads does not end the game", SIGTERM, [](const fs::path&) {}, 0, nullptr, expect_fresh_save,
+     true},
+    // Nothing was loaded or played before the signal: the run has nothing to store.
+    {"an earlier save stays", SIGINT,
      [](const fs::path& data) {
          fs::create_directories(data);
          write_file(data / "saved_data.pckl", old_save());
      },
      0, nullptr,
      [](const fs::path& data) {
-         expect_fresh_save(data);
-         EXPECT_NE(read_file(data / "saved_data.pckl"), old_save());
+         EXPECT_EQ(read_file(data / "saved_data.pckl"), old_save());
          EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
      }},
-    {"a save that cannot be read is kept aside, then the record is saved", SIGTERM,
+    {"an earlier save that cannot be read stays", SIGTERM,
      [](const fs::path& data) {
          fs::create_directories(data);
          write_file(data / "saved_data.pckl", unreadable_save);
      },
-     0, R"(^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; .*too short)",
+     0, nullptr,
      [](const fs::path& data) {
-         expect_fresh_save(data);
-         std::vector<std::string> kept;
-         for (const auto& entry : fs::directory_iterator(data)) {
-             if (entry.path().filename() != "saved_data.pckl") kept.push_back(read_file(entry.path()));
-         }
-         EXPECT_EQ(kept, std::vector<std::string>{unreadable_save});
+         EXPECT_EQ(read_file(data / "saved_data.pckl"), unreadable_save);
+         EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
      }},
     {"data place is a regular file", SIGTERM, [](const fs::path& data) { write_file(data, not_a_folder); }, 2,
      R"(^vorrel 28: cannot save: cannot create folder \.\./data: .+$)",
@@ -192,13 +204,21 @@ TEST(SignalQuit, TheRealGameSavesOnATerminationSignalOrSaysWhyNot) {
         fs::create_directory_symlink(fs::path(source_dir()) / "assets", root / "game" / "assets");
         c.prepare(root / "data");
 
-        const GameRun run = run_and_signal(root, c.sig);
+        const GameRun run = run_and_signal(root, c.sig, c.stderr_closed);
         ASSERT_TRUE(run.ended) << "the game did not end within 60 s of the signal; stderr:\n" << run.err;
         ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "; stderr:\n"
                                            << run.err;
         EXPECT_EQ(WEXITSTATUS(run.status), c.exit_status) << "stderr:\n" << run.err;
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+        c.check(root / "data");
+        EXPECT_EQ(std::vector<std::string>({"assets", "vorrel28"}), [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(root / "game")) names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            return names;
+        }()) << "the game wrote into its own folder";
+        if (c.stderr_closed) continue;  // whatever it said went nowhere
         std::vector<std::string> lines = game_lines(run.err);
         // No case has a settings file yet: the game says so at start-up, then what the case is about.
         ASSERT_FALSE(lines.empty()) << "stderr:\n" << run.err;
@@ -211,12 +231,5 @@ TEST(SignalQuit, TheRealGameSavesOnATerminationSignalOrSaysWhyNot) {
         } else {
             EXPECT_TRUE(lines.empty()) << "stderr:\n" << run.err;
         }
-        c.check(root / "data");
-        EXPECT_EQ(std::vector<std::string>({"assets", "vorrel28"}), [&] {
-            std::vector<std::string> names;
-            for (const auto& e : fs::directory_iterator(root / "game")) names.push_back(e.path().filename());
-            std::sort(names.begin(), names.end());
-            return names;
-        }()) << "the game wrote into its own folder";
     }
 }

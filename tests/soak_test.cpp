@@ -140,7 +140,7 @@ private:
         leaving_to_save_ = false;
         data.money = starting_purse;
         const int starts = clock_.starts;
-        endless(surface_);
+        EXPECT_EQ(endless(surface_), Outcome::back);
         if (clock_.starts == starts) fail("endless play did not start");
     }
 
@@ -160,7 +160,7 @@ private:
         mode = "endless";
         clear_events();
         const int starts = clock_.starts;
-        continue_game(surface_);
+        EXPECT_EQ(continue_game(surface_), Outcome::back);
         if (clock_.starts == starts) fail("continue did not enter play");
     }
 
@@ -366,7 +366,6 @@ private:
 
 TEST(Soak, LongEndlessGameKeepsItsInvariantsThroughSavesAndContinues) {
     SandboxFolder sandbox{true};  // the save lands in a temporary folder
-    ExitGuard no_exit;
     SDL_Surface* surface = test_surface();
     const auto seed = static_cast<uint64_t>(env_number("VORREL_SOAK_SEED", default_seed));
     const int frames = static_cast<int>(env_number("VORREL_SOAK_FRAMES", default_frames));

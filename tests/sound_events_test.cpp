@@ -30,7 +30,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SoundRecorder recorder;
     SDL_Surface* surface = nullptr;
@@ -203,11 +202,11 @@ TEST_F(SoundEventsTest, TheLoopSoundsLevelsExitsAndTheEndOfAGame) {
             if (tick == 3) push_key(SDLK_ESCAPE);
         };
         recorder.take();
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
         EXPECT_EQ(recorder.take(), c.sounds);
         clear_events();
     }
-    credits(surface);
+    EXPECT_EQ(credits(surface), Outcome::back);
     EXPECT_TRUE(recorder.played.empty()) << "the credits from the menu play no end of a game";
 }
 
@@ -233,7 +232,7 @@ TEST_F(SoundEventsTest, TheMenuSoundsMovesAndChoices) {
     };
     for (const auto& step : steps) {
         push_key(step.key, step.repeat);
-        menu.pass();
+        EXPECT_EQ(menu.pass(), Outcome::back);
         EXPECT_EQ(recorder.take(), step.sounds) << SDL_GetKeyName(step.key);
     }
     EXPECT_EQ(menu.selected(), 3);

@@ -211,7 +211,6 @@ private:
 
 TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHealth) {
     SandboxFolder sandbox(true);
-    ExitGuard no_exit;
     SDL_Surface* surface = test_surface();
     struct Case {
         const char* tactic;
@@ -260,7 +259,7 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
             }
             if (tick >= 3) push_key(SDLK_ESCAPE);
         };
-        gameplay(surface);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
 
         EXPECT_TRUE(n >= 10 && n < 20) << n;
         const int64_t expected = c.health_factor == 3 ? n * 11 / 3 + 1 : n * 11;
@@ -319,7 +318,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SurfacePtr surface;
     Play play;

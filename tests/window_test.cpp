@@ -78,7 +78,6 @@ protected:
     }
 
     SandboxFolder sandbox{true};
-    ExitGuard no_exit;
     ScriptedClock clock;
     SDL_Surface* frame = nullptr;
 };
@@ -180,18 +179,126 @@ TEST_F(WindowTest, AClickInAScaledWindowLandsOnTheRuleOfItsFramePosition) {
     }
 }
 
+// A click made before a size change that is read in the same batch lands where the player saw
+// it: mapped with the window's size when it was made, not with the size when the batch is read.
+TEST_F(WindowTest, AClickReadWithASizeChangeLandsWithTheSizeItWasMadeIn) {
+    struct Case {
+        const char* name;
+        SDL_Point clicked_in, then;
+    };
+    const Case cases[] = {
+        {"1:1, then smaller", {1000, 800}, {500, 400}},
+        {"smaller, then 1:1", {500, 400}, {1000, 800}},
+        {"wide, then tall", {1920, 1080}, {640, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        mode = "campaign";
+        clear_events();
+        Play play;
+        ASSERT_TRUE(enter_play(frame, play));
+        data.money = 100;
+        resize(c.clicked_in.x, c.clicked_in.y);
+        clear_events();
+        push_click(window_point({276, 128}, frame_place({width, height}, c.clicked_in.x, c.clicked_in.y)).x,
+                   window_point({276, 128}, frame_place({width, height}, c.clicked_in.x, c.clicked_in.y)).y);
+        SDL_SetWindowSize(game_window(), c.then.x, c.then.y);  // queued behind the click
+        ASSERT_EQ(play_pass(frame, play), PassEnd::next);
+        ASSERT_EQ(data.towers.size(), 1u);
+        EXPECT_EQ(data.towers[0].pos(), (Pos{2, 1}));
+        resize(1000, 800);
+    }
+}
+
+// A window pixel covers a fraction of a frame pixel or more; a click there lands on the tile
+// under its top left corner, even when a tile's edge lies a fraction of a pixel past that corner.
+// On map 1, tiles (2,1) and (3,1) are floor, (2,2) below them is the path; the tiles' edges lie
+// at frame x 292 and frame y 144.
+TEST_F(WindowTest, AScaledClickBesideATileEdgeLandsOnTheTileItsCornerIsIn) {
+    struct Case {
+        const char* name;
+        SDL_Point window, at;  // the window's size, the click in it
+        bool tower;            // whether the click builds one
+        Pos tile;
+    };
+    const Case cases[] = {
+        // 850 x 680: window x 248 is frame x 291.76, 249 is 292.94.
+        {"smaller, left of an edge", {850, 680}, {248, 110}, true, {2, 1}},
+        {"smaller, right of it", {850, 680}, {249, 110}, true, {3, 1}},
+        // 1100 x 880: 321 is 291.82, 322 is 292.73.
+        {"larger, left of an edge", {1100, 880}, {321, 141}, true, {2, 1}},
+        {"larger, right of it", {1100, 880}, {322, 141}, true, {3, 1}},
+        // 1920 x 1080, bars of 285 each side: 679 is 291.85, 680 is 292.59.
+        {"with bars, left of an edge", {1920, 1080}, {679, 170}, true, {2, 1}},
+        {"with bars, right of it", {1920, 1080}, {680, 170}, true, {3, 1}},
+        // 1300 x 1040: window y 187 is frame y 143.85, 188 is 144.62, on the path.
+        {"above an edge", {1300, 1040}, {359, 187}, true, {2, 1}},
+        {"below it", {1300, 1040}, {359, 188}, false, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        mode = "campaign";
+        clear_events();
+        Play play;
+        ASSERT_TRUE(enter_play(frame, play));
+        data.money = 100;
+        resize(c.window.x, c.window.y);
+        push_click(c.at.x, c.at.y);
+        ASSERT_EQ(play_pass(frame, play), PassEnd::next);
+        ASSERT_EQ(data.towers.size(), c.tower ? 1u : 0u);
+        if (c.tower) {
+            EXPECT_EQ(data.towers[0].pos(), c.tile);
+        }
+        resize(1000, 800);
+    }
+}
+
+// Something drawn over the board for one frame (an enemy, a shot) is gone from the next frame
+// when the background is put back there; with nothing else changed, that restored part alone
+// must still reach the window.
+TEST_F(WindowTest, ARestoredBackgroundReachesTheWindowWhenNothingElseChanges) {
+    struct Case {
+        const char* name;
+        int window_w, window_h;
+    };
+    const Case cases[] = {{"1:1", 1000, 800}, {"scaled down", 900, 700}, {"scaled up", 1280, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        mode = "campaign";
+        clear_events();
+        Play play;
+        ASSERT_TRUE(enter_play(frame, play));
+        resize(c.window_w, c.window_h);
+        draw_frame(frame, play.assets, play.layout, play.cache);
+        show_frame(frame);
+        fill_rect(frame, SDL_Rect{300, 300, 20, 20}, colors::purered);  // as an enemy is drawn
+        show_frame(frame);
+        ASSERT_EQ(window_difference(), "");
+        const long sent = frames_sent();
+        draw_frame(frame, play.assets, play.layout, play.cache);
+        EXPECT_FALSE(same_color(read_pixel(frame, 310, 310), colors::purered)) << "the background was not put back";
+        show_frame(frame);
+        EXPECT_EQ(frames_sent(), sent + 1) << "the restored part did not go to the window";
+        EXPECT_EQ(window_difference(), "");
+        resize(1000, 800);
+    }
+}
+
 const SDL_Point sizes[] = {{900, 700}, {1280, 1024}, {333, 555}, {1000, 800}, {1001, 800}};
 
 TEST_F(WindowTest, TheMenuKeepsAnsweringAndShowingThroughSizeChanges) {
     MainMenu menu(frame);
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     int selected = 0;
     for (SDL_Point size : sizes) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         resize(size.x, size.y);
         push_key(SDLK_DOWN);
-        menu.pass();
-        menu.pass();
+        EXPECT_EQ(menu.pass(), Outcome::back);
+        EXPECT_EQ(menu.pass(), Outcome::back);
         selected = (selected + 1) % 5;
         EXPECT_EQ(menu.selected(), selected);
         const InkBox arrow = ink_box(frame, SDL_Rect{380, 0, 40, 800});
@@ -230,7 +337,7 @@ TEST_F(WindowTest, TheCreditsShowThroughSizeChangesInTheirPauseAndAfterIt) {
             push_key(SDLK_a);
         }
     };
-    credits(frame);
+    EXPECT_EQ(credits(frame), Outcome::back);
     EXPECT_EQ(clock.idles, 2);
     EXPECT_EQ(during_wait, "");
     EXPECT_GT(count_ink(frame, SDL_Rect{0, 0, 1000, 800}), 0);
@@ -287,15 +394,15 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsNoKeyOfAnyScreen) {
     push_key(SDLK_F11, true);  // held: toggles once
     push_key_up(SDLK_F11);
     push_key(SDLK_DOWN);
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     EXPECT_EQ(menu.selected(), 2);
     EXPECT_TRUE(fullscreen());
-    menu.pass();
+    EXPECT_EQ(menu.pass(), Outcome::back);
     EXPECT_EQ(window_difference(), "");
 
     // On the credits F11 is not "any key": the screen stays for the key after it.
     clock.on_idle = [](int idle) { push_key(idle == 1 ? SDLK_F11 : SDLK_a); };
-    credits(frame);
+    EXPECT_EQ(credits(frame), Outcome::back);
     EXPECT_EQ(clock.idles, 2);
     EXPECT_FALSE(fullscreen());
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/input.h"
-#include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/colors.h"
 #include "gfx/draw.h"
@@ -21,17 +20,17 @@ void discard_events() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-// Returns on a key press; a close request saves and ends the process. Events are taken one at
-// a time, so whatever follows the key stays queued for the screen that comes next.
-void wait_for_key(SDL_Surface* surface) {
+// Back on a key press, a quit on a close request. Events are taken one at a time, so whatever
+// follows the key stays queued for the screen that comes next.
+Outcome wait_for_key(SDL_Surface* surface) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (!translate_event(event)) continue;
-            if (event.type == SDL_QUIT) quit_game(surface);
+            if (event.type == SDL_QUIT) return Outcome::quit;
             if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
                 if (is_sound_key(event)) toggle_sound();  // and, like any key, leaves the screen
-                return;
+                return Outcome::back;
             }
         }
         show_frame(surface);  // sends nothing unless the window changed size or was uncovered
@@ -41,7 +40,7 @@ void wait_for_key(SDL_Surface* surface) {
 
 }  // namespace
 
-void credits(SDL_Surface* surface) {
+Outcome credits(SDL_Surface* surface) {
     const int line = line_height();
     const std::string texts[4] = {
         "Your final score was " + std::to_string(data.score),
@@ -66,7 +65,7 @@ void credits(SDL_Surface* surface) {
     show_frame(surface);
     discard_events();  // keys and close clicks made during the pause are lost
     // A termination signal is not a click the player can repeat: a shutdown would kill the
-    // process next, so it saves and ends here.
-    if (termination_requested()) quit_game(surface);
-    wait_for_key(surface);
+    // process next, so it quits here.
+    if (termination_requested()) return Outcome::quit;
+    return wait_for_key(surface);
 }

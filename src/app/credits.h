@@ -2,4 +2,7 @@
 #pragma once
 #include <SDL.h>
 
-void credits(SDL_Surface* surface);
+#include "app/outcome.h"
+
+// Back on a key; a quit when the player closes the window or the process is told to end.
+Outcome credits(SDL_Surface* surface);

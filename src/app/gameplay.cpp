@@ -7,7 +7,6 @@
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
-#include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "rules/level_map.h"
@@ -39,11 +38,11 @@ void blit_fast_mark(SDL_Surface* surface, Play& play) {
     blit_at(surface, play.fast_mark.get(), mid_left(play.fast_mark->w, width / 8), height - line_height() - 10);
 }
 
-enum class Leave { stay, escape };
+enum class Leave { stay, escape, quit };
 
-Leave handle_events(SDL_Surface* surface, Play& play) {
+Leave handle_events(Play& play) {
     for (const SDL_Event& event : take_events()) {
-        if (event.type == SDL_QUIT) quit_game(surface);
+        if (event.type == SDL_QUIT) return Leave::quit;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return Leave::escape;
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
@@ -69,7 +68,9 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
     if (!rules_step(surface, play.assets.enemy_imgs, play.assets.enemy_types)) return PassEnd::leave;
-    if (handle_events(surface, play) == Leave::escape) return PassEnd::leave;
+    const Leave leave = handle_events(play);
+    if (leave == Leave::escape) return PassEnd::leave;
+    if (leave == Leave::quit) return PassEnd::quit;
     // Fast-forward: the first pass of each pair goes straight on to the next, without the
     // wait or the flip, so a second holds twice the passes and every timer still counts passes.
     play.unshown = play.fast_forward && !play.unshown;
@@ -79,14 +80,17 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     return PassEnd::next;
 }
 
-void gameplay(SDL_Surface* surface) {
+Outcome gameplay(SDL_Surface* surface) {
+    record_touched = true;
     Play play;
-    if (!enter_play(surface, play)) return;
+    if (!enter_play(surface, play)) return Outcome::back;
     frame_clock().start();
     for (;;) {
         if (game_over()) break;
-        if (play_pass(surface, play) == PassEnd::leave) return;
+        const PassEnd end = play_pass(surface, play);
+        if (end == PassEnd::leave) return Outcome::back;
+        if (end == PassEnd::quit) return Outcome::quit;
     }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
-    credits(surface);
+    return credits(surface);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include "app/outcome.h"
 #include "gfx/draw.h"
 #include "view/assets.h"
 #include "view/board.h"
@@ -23,9 +24,12 @@ struct Play {
 // level's map. False when play cannot start; the reason is on stderr.
 bool enter_play(SDL_Surface* surface, Play& play);
 
-enum class PassEnd { next, leave };
+enum class PassEnd { next, leave, quit };
 // One pass after the end test: frame, spawning and firing, wave close, level advance,
-// movement, events, the clock's wait and the flip. PassEnd::leave ends the loop at once.
+// movement, events, the clock's wait and the flip. PassEnd::leave and PassEnd::quit (a close
+// request) end the loop at once.
 // In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
-void gameplay(SDL_Surface* surface);
+// Back to the menu on Escape, at the end of the game or when play cannot go on; a quit on a
+// close request, in play or on the credits.
+Outcome gameplay(SDL_Surface* surface);

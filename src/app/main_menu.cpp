@@ -29,12 +29,16 @@ MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_
 // The menu changes only on a key: it draws when the selection changed or an action has drawn
 // over it, shows that, and rests until the next event instead of redrawing unpaced. The frames
 // shown are the ones an unpaced loop would show.
-void MainMenu::pass() {
+Outcome MainMenu::pass() {
     if (drawn_selected_ != selected_) draw();
     show_frame(surface_);
     frame_clock().wait_for_events(menu_rest_ms);
-    // An action runs inside this loop; the rest of the batch is handled after it returns.
-    for (const SDL_Event& event : take_events()) handle(event);
+    // An action runs inside this loop; the rest of the batch is handled after it returns, unless
+    // the player quit.
+    for (const SDL_Event& event : take_events()) {
+        if (handle(event) == Outcome::quit) return Outcome::quit;
+    }
+    return Outcome::back;
 }
 
 void MainMenu::draw() {
@@ -48,10 +52,10 @@ void MainMenu::draw() {
     drawn_selected_ = selected_;
 }
 
-void MainMenu::handle(const SDL_Event& event) {
+Outcome MainMenu::handle(const SDL_Event& event) {
     const int count = static_cast<int>(menu_entries.size());
-    if (event.type == SDL_QUIT) quit_game(surface_);
-    if (event.type != SDL_KEYDOWN) return;
+    if (event.type == SDL_QUIT) return Outcome::quit;
+    if (event.type != SDL_KEYDOWN) return Outcome::back;
     switch (event.key.keysym.sym) {
         case SDLK_UP:
             selected_ = (selected_ - 1 + count) % count;
@@ -63,15 +67,16 @@ void MainMenu::handle(const SDL_Event& event) {
             break;
         case SDLK_RETURN:
             play_sound(Sound::menu_choose);
-            menu_entries[static_cast<size_t>(selected_)].action(surface_);
-            drawn_selected_ = -1;  // the action drew over the menu
-            break;
+            drawn_selected_ = -1;  // the action draws over the menu
+            return menu_entries[static_cast<size_t>(selected_)].action(surface_);
         case SDLK_m: toggle_sound(); break;
         default: break;
     }
+    return Outcome::back;
 }
 
 void main_menu(SDL_Surface* surface) {
     MainMenu menu(surface);
-    for (;;) menu.pass();
+    while (menu.pass() != Outcome::quit) {
+    }
 }

@@ -4,25 +4,26 @@
 
 #include <array>
 
+#include "app/outcome.h"
 #include "gfx/draw.h"
 
 struct MenuEntry {
     const char* text;
-    void (*action)(SDL_Surface*);
+    Outcome (*action)(SDL_Surface*);
 };
 
 extern const std::array<MenuEntry, 5> menu_entries;
 
-// The main menu's state and one pass of it; main_menu repeats passes for ever.
+// The main menu's state and one pass of it; main_menu repeats passes until the player quits.
 class MainMenu {
 public:
     explicit MainMenu(SDL_Surface* surface);
-    void pass();
+    Outcome pass();
     int selected() const { return selected_; }
 
 private:
     void draw();
-    void handle(const SDL_Event& event);
+    Outcome handle(const SDL_Event& event);
 
     SDL_Surface* surface_;
     std::array<SurfacePtr, 5> entries_;
@@ -35,4 +36,5 @@ private:
 // How long the menu rests at most between two looks at the window (ms).
 constexpr uint32_t menu_rest_ms = 100;
 
-[[noreturn]] void main_menu(SDL_Surface* surface);
+// Returns once the player quit, from the menu or from any screen it opened.
+void main_menu(SDL_Surface* surface);

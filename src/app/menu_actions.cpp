@@ -4,12 +4,12 @@
 #include "app/gameplay.h"
 #include "rules/config.h"
 
-void new_game(SDL_Surface* surface) {
+Outcome new_game(SDL_Surface* surface) {
     mode = "campaign";
-    gameplay(surface);
+    return gameplay(surface);
 }
 
-void endless(SDL_Surface* surface) {
+Outcome endless(SDL_Surface* surface) {
     mode = "endless";
-    gameplay(surface);
+    return gameplay(surface);
 }

@@ -2,5 +2,7 @@
 #pragma once
 #include <SDL.h>
 
-void new_game(SDL_Surface* surface);
-void endless(SDL_Surface* surface);
+#include "app/outcome.h"
+
+Outcome new_game(SDL_Surface* surface);
+Outcome endless(SDL_Surface* surface);

@@ -5,10 +5,7 @@
 #include <utility>
 
 #include "app/gameplay.h"
-#include "rules/sound.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "platform/window.h"
 #include "rules/config.h"
 #include "rules/save_format.h"
 
@@ -30,16 +27,17 @@ std::optional<Record> read_save(std::string* error) {
 
 }  // namespace
 
-void continue_game(SDL_Surface* surface) {
+Outcome continue_game(SDL_Surface* surface) {
     std::string error;
     std::optional<Record> loaded = read_save(&error);
     if (!loaded) {
         // Nothing has changed yet: the menu stays, with the progress it had.
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
-        return;
+        return Outcome::back;
     }
     data = std::move(*loaded);
-    gameplay(surface);
+    record_touched = true;
+    return gameplay(surface);
 }
 
 namespace {
@@ -57,12 +55,14 @@ bool keep_unreadable_save(std::string* error) {
 
 }  // namespace
 
-void quit_game(SDL_Surface*) {
+Outcome quit_game(SDL_Surface*) { return Outcome::quit; }
+
+int save_on_quit() {
+    // A save of an earlier run is worth more than the untouched start-up record.
+    if (!record_touched && path_taken(save_path) && !is_folder(save_path)) return 0;
     std::string error;
     const bool saved = make_folder(save_folder, &error) && keep_unreadable_save(&error) && save_record(data, &error);
     // A save that failed must not look like a clean exit; the old file is still there.
     if (!saved) std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error.c_str());
-    close_audio();
-    close_game_window();
-    end_process(saved ? 0 : 2);
+    return saved ? 0 : 2;
 }

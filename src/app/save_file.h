@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/outcome.h"
 #include "rules/config.h"
 
 constexpr const char* save_folder = "../data";
@@ -11,5 +12,11 @@ constexpr const char* save_path = "../data/saved_data.pckl";
 
 // Writes the record atomically; false, with the reason, when it could not.
 bool save_record(const Record& record, std::string* error);
-void continue_game(SDL_Surface* surface);
-[[noreturn]] void quit_game(SDL_Surface* surface);
+// Plays the save; back to the menu as it was when the save cannot be played.
+Outcome continue_game(SDL_Surface* surface);
+// The menu's "quit".
+Outcome quit_game(SDL_Surface* surface);
+// What main does once the player quit: saves the record, unless this run has nothing to store
+// (record_touched is false) and a save is there already, which then stays as it is. The exit
+// status: 0, or 2 when the save could not be written (the reason on stderr; the old file stays).
+int save_on_quit();

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -85,12 +89,32 @@ bool reserve_voices(const std::vector<EffectFile>& files, std::string* error) {
     return true;
 }
 
-bool load_effects(const std::vector<EffectFile>& files, std::string* error) {
+// The file as the mixer will get it: read like every other file, and its header checked, so that
+// a pipe, a device or a header asking for hours at one sample a second never reaches the mixer.
+bool read_effect(const std::string& path, const WaveLimits& limits, std::string* bytes, std::string* error) {
+    std::string why;
+    std::optional<std::string> read = read_whole_file(path, &why, limits.max_bytes);
+    if (!read) {
+        const std::string unopened = "cannot open " + path + ": ";
+        *error = why.rfind(unopened, 0) == 0 ? "cannot load " + path + ": " + why.substr(unopened.size()) : why;
+        return false;
+    }
+    if (!check_wave(*read, limits, &why)) {
+        *error = "cannot load " + path + ": " + why;
+        return false;
+    }
+    *bytes = std::move(*read);
+    return true;
+}
+
+bool load_effects(const std::vector<EffectFile>& files, const WaveLimits& limits, std::string* error) {
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i].path;
-        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        std::string bytes;
+        if (!read_effect(path, limits, &bytes, error)) return false;
+        SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         if (!file) {
-            *error = "cannot load " + path + ": " + std::strerror(errno);
+            *error = "cannot load " + path + ": " + SDL_GetError();
             return false;
         }
         device.effects[i].chunk = Mix_LoadWAV_RW(file, 1);
@@ -104,12 +128,12 @@ bool load_effects(const std::vector<EffectFile>& files, std::string* error) {
 
 }  // namespace
 
-bool open_audio_device(const std::vector<EffectFile>& files, std::string* error) {
+bool open_audio_device(const std::vector<EffectFile>& files, const WaveLimits& limits, std::string* error) {
     if (!start_mixer(error)) return false;
     device.opened = true;
     device.effects.assign(files.size(), Effect{});
     Mix_AllocateChannels(channels);
-    if (!reserve_voices(files, error) || !load_effects(files, error)) {
+    if (!reserve_voices(files, error) || !load_effects(files, limits, error)) {
         close_audio_device();
         return false;
     }

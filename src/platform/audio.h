@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wave.h"
+
 struct EffectFile {
     std::string path;
     // 0: any free channel (none free: the effect is left out). n: n channels of its own, where a
@@ -12,9 +14,9 @@ struct EffectFile {
     int voices = 0;
 };
 
-// Opens the device and loads every file. False, with the reason in *error, when the game has to
-// play silently.
-bool open_audio_device(const std::vector<EffectFile>& effects, std::string* error);
+// Opens the device and loads every file: regular files only, each a WAV within the limits. False,
+// with the reason in *error, when the game has to play silently.
+bool open_audio_device(const std::vector<EffectFile>& effects, const WaveLimits& limits, std::string* error);
 void close_audio_device();
 // Starts the effect at that place of the list; nothing while the device is closed.
 void mix_effect(size_t effect);

@@ -33,6 +33,7 @@ int pointer_events_in_queue() {
 
 int SDLCALL admit(void*, SDL_Event* event) {
     if (!is_pointer(event->type)) return 1;
+    if (!place_pointer_event(*event)) return 0;  // over the bars: not counted, never seen
     if (waiting >= pointer_event_bound && !recounted) {
         // Flushes and single polls take events the count never hears of: check once per batch.
         waiting = pointer_events_in_queue();

@@ -54,17 +54,29 @@ void watch(int sig, struct sigaction& before) {
     sigaction(sig, &action, nullptr);
 }
 
+// A hang-up is a request to end like any other: it becomes the SIGTERM that SDL turns into its
+// quit event. raise() is safe in a handler.
+void hang_up_as_termination(int) { raise(SIGTERM); }
+
+void watch_hang_up() {
+    struct sigaction now {};
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+    // Only when SIGTERM has a handler: otherwise the raise would end the process unsaved anyway.
+    if (before_term.sa_handler == SIG_DFL || before_term.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = hang_up_as_termination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 }  // namespace
 
 void watch_termination_signals() {
     watch(SIGTERM, before_term);
     watch(SIGINT, before_int);
+    watch_hang_up();
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool termination_requested() { return termination_mark != 0; }
 
-void end_process(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(status);
-}

@@ -9,11 +9,12 @@ void settle_working_directory(const char* program);
 // The rule itself, for tests: the folder to work in, or empty to stay.
 std::string packaged_resource_dir(const std::string& executable_dir);
 
-[[noreturn]] void end_process(int status);
-
 // SIGTERM and SIGINT (a shutdown, Ctrl-C) reach the game as SDL's quit event, just like a click on
 // the window's close button; a screen that drops its events (the credits' pause) cannot tell them
 // apart. Once SDL has installed its handlers, this adds a mark of our own in front of them.
+// SIGHUP (the terminal the game was started from was closed) then counts as a SIGTERM, unless it
+// was ignored already (nohup). SIGPIPE is ignored from then on: a closed stderr fails its writes
+// and never ends the process.
 void watch_termination_signals();
 // True once a termination signal has come in since the watch began; it stays true.
 bool termination_requested();

@@ -282,6 +282,12 @@ bool translate_event(SDL_Event& event) {
             if (event.key.repeat == 0) toggle_fullscreen();
             return false;
         case SDL_KEYUP: return event.key.keysym.sym != SDLK_F11;
+        default: return true;
+    }
+}
+
+bool place_pointer_event(SDL_Event& event) {
+    switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: return to_frame(event.button.x, event.button.y);
         case SDL_MOUSEMOTION: to_frame(event.motion.x, event.motion.y); return true;

@@ -23,10 +23,14 @@ SDL_Surface* game_frame();
 void show_frame(SDL_Surface* surface);
 void close_game_window();
 
-// What the game sees of an event from the window: mouse positions become frame positions;
-// false for events the game never sees (F11, which toggles fullscreen here, and presses and
-// releases of a button over the black bars).
+// What the game sees of an event from the window: false for events the game never sees (F11,
+// which toggles fullscreen here).
 bool translate_event(SDL_Event& event);
+// A pointer event as SDL queues it (the event queue's guard calls this): its window position
+// becomes a frame position with the window's size at that moment, the size the player saw when
+// making it, even when a size change is read in the same batch. False for a press or release
+// of a button over the black bars, which the game never sees.
+bool place_pointer_event(SDL_Event& event);
 void toggle_fullscreen();
 
 // The window's size on opening, for the usable area of the desktop.

@@ -11,6 +11,7 @@ std::string tactic = "many-of-one";
 std::string tower_type = "white";
 std::string mode = "campaign";
 bool sound_on = true;
+bool record_touched = false;
 
 void reset_state() {
     data = Record{};
@@ -24,4 +25,5 @@ void reset_state() {
     tower_type = "white";
     mode = "campaign";
     sound_on = true;
+    record_touched = false;
 }

@@ -48,6 +48,9 @@ extern std::string tactic;
 extern std::string tower_type;
 extern std::string mode;
 extern bool sound_on;  // the player's choice (M), kept in the settings file
+// False while the record is the untouched start-up one (nothing loaded, nothing played): a quit
+// then has nothing of this run to store and leaves an existing save as it is.
+extern bool record_touched;
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
 void reset_state();

@@ -20,7 +20,7 @@ bool open_audio() {
         files.push_back({std::string(sound_folder) + sound_names[i] + ".wav", shot ? shot_voices : 0});
     }
     std::string error;
-    if (open_audio_device(files, &error)) return true;
+    if (open_audio_device(files, effect_limits, &error)) return true;
     std::fprintf(stderr, "vorrel 28: no sound, the game plays silently: %s\n", error.c_str());
     return false;
 }

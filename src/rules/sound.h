@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/wave.h"
+
 enum class Sound {
     tower_built,
     upgrade,
@@ -25,6 +27,10 @@ constexpr std::array<const char*, 12> sound_names = {
     "wave_start", "new_level", "game_lost", "game_won", "menu_move", "menu_choose",
 };
 constexpr const char* sound_folder = "./assets/sounds/";
+
+// The most an effect file may ask for: our effects are mono or stereo, 16-bit, 44.1 kHz and last
+// a second or two; the limits leave room for any short effect and none for an hour of sound.
+constexpr WaveLimits effect_limits{size_t{2} << 20, 8000, 96000, 2, 5000};
 
 // Shots mixed at once, however many towers fire: a newer shot cuts the oldest.
 constexpr int shot_voices = 3;

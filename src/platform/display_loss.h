@@ -1,0 +1,8 @@
+// Losing the X server (stopped, crashed, the desktop logged out) ends the process: once its
+// connection is gone Xlib lets no call return, so this is the one way out that does not go
+// back up to main. Before the process ends, one line on stderr says the display was lost, then
+// `last_words` runs (the game saves there); the exit status is what it returns, and at least 1.
+#pragma once
+
+// Does nothing unless SDL's video runs on X11. Call once the window is open.
+void watch_display_loss(const char* program, int (*last_words)());
