@@ -145,10 +145,10 @@ TEST_F(BoardTest, ATowerIsDrawnWithTheSpriteOfItsLevelThenKind) {
 
     for (const Cell& c : cells) {
         fill_surface(surface, background);
-        Tower tower({3, 5}, tower_types[c.kind]);
+        Tower tower({3, 5}, tower_kinds[c.kind].name);
         tower.level = c.level;
         blit_tower(surface, sprites, tower);
-        SCOPED_TRACE(std::string(tower_types[c.kind]) + " " + std::to_string(c.level));
+        SCOPED_TRACE(std::string(tower_kinds[c.kind].name) + " " + std::to_string(c.level));
         EXPECT_EQ(at(surface, 292, 240), rgb(cell_color(c)));  // tile (3, 5)
         EXPECT_EQ(at(surface, 323, 271), rgb(cell_color(c)));
         EXPECT_EQ(at(surface, 291, 240), rgb(background));
