@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL_ttf.h>
+
 #include "gfx/colors.h"
 #include "rules/config.h"
 #include "view/board.h"
@@ -38,12 +40,21 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
 
 void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label) {
     fill_rect(surface, box, color);
-    if (label) blit_at(surface, label, mid_left(label->w, box.x + box.w / 2), box.y);
+    if (!label) return;
+    // A text drawn smaller to fit sits in the middle of the line a full-size one fills.
+    TTF_Font* font = game_font();
+    const int full_h = font ? TTF_FontHeight(font) : label->h;
+    const int top = label->h < full_h ? box.y + (full_h - label->h) / 2 : box.y;
+    blit_at(surface, label, mid_left(label->w, box.x + box.w / 2), top);
+}
+
+SurfacePtr render_box_text(const std::string& text, int box_w) {
+    return render_text_fitted(text, colors::black, box_w);
 }
 
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text) {
     const SDL_Rect box = below({round_half_even(pos_x), round_half_even(pos_y)}, play_layout().hud[0].w, line_height());
-    blit_box_image(surface, box, color, render_text(text, colors::black).get());
+    blit_box_image(surface, box, color, render_box_text(text, box.w).get());
 }
 
 void blit_next_wave(SDL_Surface* surface) {

@@ -16,6 +16,9 @@ void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color
 void blit_next_wave(SDL_Surface* surface);
 // A box of the HUD's kind with a rendered label centred in it.
 void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label);
+// A box's text in black: in the game's font when it fits the box's width, else just small
+// enough to fit ("Score: 25370" must not read as "core: 2537").
+SurfacePtr render_box_text(const std::string& text, int box_w);
 
 // Rounds half to even, as the HUD anchors are rounded.
 int round_half_even(double v);

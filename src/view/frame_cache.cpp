@@ -121,7 +121,7 @@ std::string score_label(int64_t score, int64_t) { return "Score: " + std::to_str
 void blit_hud_box(SDL_Surface* surface, SDL_Rect box, SDL_Color color, HudText& text, int64_t first,
                   int64_t second, std::string (*label)(int64_t, int64_t)) {
     if (!text.valid || text.first != first || text.second != second) {
-        text.image = render_text(label(first, second), colors::black);
+        text.image = render_box_text(label(first, second), box.w);
         text.valid = true;
         text.first = first;
         text.second = second;
