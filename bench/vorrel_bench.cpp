@@ -129,7 +129,7 @@ bool build_heaviest_scene(Play& play, Scene& scene) {
     game_map = std::move(map);
     for (int64_t y = 1; y <= 19; ++y) {
         for (int64_t x = 0; x <= 18; ++x) {
-            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_types[static_cast<size_t>(x + y) % 4]);
+            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % 4].name);
             t.range += t.max_level - 1;
             t.level = t.max_level;
             t.damage += t.max_level;
@@ -221,8 +221,8 @@ void BM_heaviest_frame_click(benchmark::State& state) {
         scene.restore(true);
         data.money += 1;
         data.core -= 1;
-        kind = (kind + 1) % tower_types.size();
-        tower_type = tower_types[kind];
+        kind = (kind + 1) % tower_kind_count;
+        tower_type = tower_kinds[kind].name;
         play_pass(window_surface, play);
     }
 }

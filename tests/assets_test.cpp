@@ -205,7 +205,7 @@ SDL_Color tinted(SDL_Color p, const SpriteCell& cell) {
 }
 
 std::string cell_name(const SpriteCell& cell) {
-    return std::string(tower_types[cell.kind]) + " " + std::to_string(cell.level);
+    return std::string(tower_kinds[cell.kind].name) + " " + std::to_string(cell.level);
 }
 
 TEST_F(AssetsTest, PureWhiteBecomesTheRedTintsOfTheRules) {
@@ -227,7 +227,7 @@ TEST_F(AssetsTest, EverySpriteHasItsBlendAndOnlyReachableCellsExist) {
             const bool exists = std::any_of(std::begin(sprite_cells), std::end(sprite_cells), [&](const SpriteCell& c) {
                 return static_cast<size_t>(c.level) == level && c.kind == kind;
             });
-            EXPECT_EQ(sprites[level][kind] != nullptr, exists) << tower_types[kind] << " " << level;
+            EXPECT_EQ(sprites[level][kind] != nullptr, exists) << tower_kinds[kind].name << " " << level;
         }
     }
     for (const SpriteCell& cell : sprite_cells) {
@@ -310,13 +310,13 @@ TEST_F(AssetsTest, SelectorSquaresAreSolidUnkeyedTiles) {
     const SDL_Color expected[] = {colors::white, colors::purered, colors::pureblue, colors::puregreen};
     for (size_t kind = 0; kind < tower_kind_count; ++kind) {
         SDL_Surface* square = assets.tower.gui_square[kind];
-        ASSERT_NE(square, nullptr) << tower_types[kind];
+        ASSERT_NE(square, nullptr) << tower_kinds[kind].name;
         EXPECT_EQ(square->w, tile_size);
         EXPECT_EQ(square->h, tile_size);
-        EXPECT_EQ(rgb(assets.tower.color[kind]), rgb(expected[kind])) << tower_types[kind];
-        EXPECT_EQ(SDL_GetColorKey(square, nullptr), -1) << tower_types[kind] << " square is keyed";
+        EXPECT_EQ(rgb(assets.tower.color[kind]), rgb(expected[kind])) << tower_kinds[kind].name;
+        EXPECT_EQ(SDL_GetColorKey(square, nullptr), -1) << tower_kinds[kind].name << " square is keyed";
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}, {16, 16}}) {
-            EXPECT_EQ(rgb(read_pixel(square, x, y)), rgb(expected[kind])) << tower_types[kind];
+            EXPECT_EQ(rgb(read_pixel(square, x, y)), rgb(expected[kind])) << tower_kinds[kind].name;
         }
     }
 }

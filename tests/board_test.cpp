@@ -145,10 +145,10 @@ TEST_F(BoardTest, ATowerIsDrawnWithTheSpriteOfItsLevelThenKind) {
 
     for (const Cell& c : cells) {
         fill_surface(surface, background);
-        Tower tower({3, 5}, tower_types[c.kind]);
+        Tower tower({3, 5}, tower_kinds[c.kind].name);
         tower.level = c.level;
         blit_tower(surface, sprites, tower);
-        SCOPED_TRACE(std::string(tower_types[c.kind]) + " " + std::to_string(c.level));
+        SCOPED_TRACE(std::string(tower_kinds[c.kind].name) + " " + std::to_string(c.level));
         EXPECT_EQ(at(surface, 292, 240), rgb(cell_color(c)));  // tile (3, 5)
         EXPECT_EQ(at(surface, 323, 271), rgb(cell_color(c)));
         EXPECT_EQ(at(surface, 291, 240), rgb(background));
@@ -253,11 +253,14 @@ std::optional<SDL_Point> find_text(SDL_Surface* drawn, SDL_Surface* bare, SDL_Su
 
 SurfacePtr copy_of(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurface(s, s->format, 0)); }
 
-TEST_F(BoardTest, BoxTextsAreCentredEvenWhenWiderThanTheBox) {
+// A text that fits its box is drawn exactly as the full-size font draws it; a wider one is drawn
+// at the largest smaller size that fits, inside the box, centred both ways.
+TEST_F(BoardTest, BoxTextsAreCentredAndAWideOneIsDrawnJustSmallEnoughToFit) {
     const int L = line_height();
     struct Case { const char* text; int mid_x; int top; int box_w; bool button; };
     const Case cases[] = {
         {"Wave 1-1", 125, 10, 160, false},
+        {"Score: 25370", 875, 10, 160, false},
         {"Score: 1234567890123", 875, 10, 160, false},
         {"Money: 98765432109876", 375, 10, 160, false},
         {"Start next wave!", 500, 790 - L, 320, true},
@@ -275,19 +278,30 @@ TEST_F(BoardTest, BoxTextsAreCentredEvenWhenWiderThanTheBox) {
         if (c.button) blit_next_wave(surface);
         else blit_info(surface, c.mid_x, c.top, fill, c.text);
 
-        SurfacePtr text = render_text(c.text, colors::black);
+        SurfacePtr full = render_text(c.text, colors::black);
+        ASSERT_TRUE(full);
+        const bool fits = full->w <= c.box_w;
+        const int size = fits ? fontsize : fitting_size(c.text, c.box_w, fontsize);
+        SurfacePtr text = fits ? render_text(c.text, colors::black) : render_text_sized(c.text, colors::black, size);
         ASSERT_TRUE(text);
-        const auto found = find_text(surface, bare.get(), text.get(), c.mid_x - text->w / 2, c.top);
+        const int top = fits ? c.top : c.top + (full->h - text->h) / 2;
+        const auto found = find_text(surface, bare.get(), text.get(), c.mid_x - text->w / 2, top);
         ASSERT_TRUE(found) << "the frame is not the box plus its text near the centred position";
-        EXPECT_EQ(found->y, c.top);
-        // Overhang (or margin) on each side of the box, equal to within one pixel.
-        const int left_side = box.x - found->x;
-        const int right_side = (found->x + text->w) - (box.x + box.w);
+        EXPECT_EQ(found->y, top);
+        // Margin on each side of the box, equal to within one pixel.
+        const int left_side = found->x - box.x;
+        const int right_side = (box.x + box.w) - (found->x + text->w);
         EXPECT_LE(std::abs(left_side - right_side), 1) << left_side << " vs " << right_side;
-        if (text->w > c.box_w) {
-            EXPECT_GT(left_side, 0) << "a wide text reaches past the box";
+        if (!fits) {
+            EXPECT_GE(left_side, 0) << "a wide text is drawn inside its box";
+            EXPECT_GE(right_side, 0) << "a wide text is drawn inside its box";
+            EXPECT_LT(size, fontsize);
+            SurfacePtr one_larger = render_text_sized(c.text, colors::black, size + 1);
+            ASSERT_TRUE(one_larger);
+            EXPECT_GT(one_larger->w, c.box_w) << "drawn smaller than it needs to be";
         }
     }
+    EXPECT_GT(render_text("Score: 25370", colors::black)->w, 160) << "the case of a number that does not fit";
 }
 
 // ---- the selector ----

@@ -36,38 +36,59 @@ const char* name(Effect e) {
     }
 }
 
-TEST_F(ClicksTest, EachRegionReachesItsCommandUpToItsInclusiveBounds) {
+// The layout holds today's click regions to the pixel: everything below is stated through it.
+TEST_F(ClicksTest, TheClickRegionsAreWhereTheyHaveAlwaysBeen) {
     const int L = line_height();
+    const Layout layout = play_layout();
+    const auto expect_area = [](const ClickArea& a, int left, int top, int right, int bottom) {
+        EXPECT_EQ(a.left, left);
+        EXPECT_EQ(a.top, top);
+        EXPECT_EQ(a.right, right);
+        EXPECT_EQ(a.bottom, bottom);
+    };
+    expect_area(layout.board_clicks, 212, 112, 788, 688);
+    expect_area(layout.wave_button_clicks, 340, 790 - L, 660, 790);  // a pixel past the drawn button
+    expect_area(layout.selector_clicks, 894, 400 + L, 926, 432 + L);
+    EXPECT_EQ(layout.selector_clicks.middle().x, 910);
+    EXPECT_EQ(tile_at(212, 112), (Pos{0, 1}));  // the board is drawn 16 pixels right of its offsets
+    EXPECT_EQ(tile_at(788, 688), (Pos{18, 19}));
+    EXPECT_EQ(tile_at(195, 79), (Pos{-1, -1}));  // off the board rounds away from it
+}
+
+TEST_F(ClicksTest, EachRegionReachesItsCommandUpToItsInclusiveBounds) {
+    const Layout layout = play_layout();
+    const ClickArea b = layout.board_clicks, w = layout.wave_button_clicks, s = layout.selector_clicks;
+    const SDL_Point board_middle = b.middle(), wave_middle = w.middle(), selector_middle = s.middle();
     const ClickCase cases[] = {
-        // Board: 212..788 × 112..688, mapped to tiles with the board drawn 16 pixels right.
-        {212, 112, Effect::tower, {0, 1}},
-        {788, 688, Effect::tower, {18, 19}},
-        {500, 400, Effect::tower, {9, 10}},
-        {211, 112, Effect::nothing, {}},
-        {212, 111, Effect::nothing, {}},
-        {789, 688, Effect::nothing, {}},
-        {788, 689, Effect::nothing, {}},
-        // Wave button: 340..660 × 790 − L..790, a pixel beyond the drawn button on the right and below.
-        {660, 790, Effect::wave, {}},
-        {340, 790 - L, Effect::wave, {}},
-        {500, 790 - L / 2, Effect::wave, {}},
-        {661, 790, Effect::nothing, {}},
-        {660, 791, Effect::nothing, {}},
-        {339, 790 - L, Effect::nothing, {}},
-        {340, 789 - L, Effect::nothing, {}},
-        // Selector: 894..926 × 400 + L..432 + L.
-        {894, 400 + L, Effect::selector, {}},
-        {926, 432 + L, Effect::selector, {}},
-        {893, 416 + L, Effect::nothing, {}},
-        {927, 416 + L, Effect::nothing, {}},
-        {910, 399 + L, Effect::nothing, {}},
-        {910, 433 + L, Effect::nothing, {}},
+        // Board, mapped to tiles with the board drawn 16 pixels right.
+        {b.left, b.top, Effect::tower, tile_at(b.left, b.top)},
+        {b.right, b.bottom, Effect::tower, tile_at(b.right, b.bottom)},
+        {board_middle.x, board_middle.y, Effect::tower, {9, 10}},
+        {b.left - 1, b.top, Effect::nothing, {}},
+        {b.left, b.top - 1, Effect::nothing, {}},
+        {b.right + 1, b.bottom, Effect::nothing, {}},
+        {b.right, b.bottom + 1, Effect::nothing, {}},
+        // Wave button, a pixel beyond the drawn button on the right and below.
+        {w.right, w.bottom, Effect::wave, {}},
+        {w.left, w.top, Effect::wave, {}},
+        {wave_middle.x, wave_middle.y, Effect::wave, {}},
+        {w.right + 1, w.bottom, Effect::nothing, {}},
+        {w.right, w.bottom + 1, Effect::nothing, {}},
+        {w.left - 1, w.top, Effect::nothing, {}},
+        {w.left, w.top - 1, Effect::nothing, {}},
+        // Selector.
+        {s.left, s.top, Effect::selector, {}},
+        {s.right, s.bottom, Effect::selector, {}},
+        {s.left - 1, selector_middle.y, Effect::nothing, {}},
+        {s.right + 1, selector_middle.y, Effect::nothing, {}},
+        {selector_middle.x, s.top - 1, Effect::nothing, {}},
+        {selector_middle.x, s.bottom + 1, Effect::nothing, {}},
         // Outside everything: HUD boxes, the margins, the label above the selector.
-        {125, 20, Effect::nothing, {}},
+        {layout.hud[0].x + layout.hud[0].w / 2, layout.hud[0].y + 10, Effect::nothing, {}},
         {950, 100, Effect::nothing, {}},
-        {910, 390 + L, Effect::nothing, {}},
+        {selector_middle.x, s.top - 10, Effect::nothing, {}},
         {0, 0, Effect::nothing, {}},
-        {999, 799, Effect::nothing, {}},
+        {width - 1, height - 1, Effect::nothing, {}},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") " << name(c.effect));
@@ -90,10 +111,10 @@ TEST_F(ClicksTest, EachRegionReachesItsCommandUpToItsInclusiveBounds) {
 
 TEST_F(ClicksTest, NoClickReachesColumn19OrRow0) {
     for (int y = 0; y < height; ++y) {
-        for (int x = 804; x <= 835; ++x) issue_command(x, y);  // column 19, drawn at x 804..835
+        for (int64_t x = tile_left(19); x < tile_left(20); ++x) issue_command(static_cast<int>(x), y);  // column 19
     }
     for (int x = 0; x < width; ++x) {
-        for (int y = 80; y <= 111; ++y) issue_command(x, y);  // row 0, drawn at y 80..111
+        for (int64_t y = tile_top(0); y < tile_top(1); ++y) issue_command(x, static_cast<int>(y));  // row 0
     }
     EXPECT_TRUE(data.towers.empty());
     EXPECT_EQ(data.money, 100000);
@@ -101,22 +122,24 @@ TEST_F(ClicksTest, NoClickReachesColumn19OrRow0) {
 
 TEST_F(ClicksTest, TheWaveButtonOnlyStartsAWave) {
     wave_active = true;
-    issue_command(500, 790 - line_height() / 2);
+    const SDL_Point button = play_layout().wave_button_clicks.middle();
+    issue_command(button.x, button.y);
     EXPECT_TRUE(wave_active);
     wave_active = false;
-    issue_command(500, 790 - line_height() / 2);
+    issue_command(button.x, button.y);
     EXPECT_TRUE(wave_active);
     EXPECT_TRUE(data.towers.empty());
     EXPECT_EQ(tower_type, "white");
 }
 
 TEST_F(ClicksTest, FourSelectorClicksBringEveryKindBack) {
-    const int L = line_height();
-    for (const char* start : tower_types) {
+    const SDL_Point square = play_layout().selector_clicks.middle();
+    for (const TowerKind& kind : tower_kinds) {
+        const std::string start = kind.name;
         tower_type = start;
         std::vector<std::string> seen;
         for (int i = 0; i < 4; ++i) {
-            issue_command(910, 416 + L);
+            issue_command(square.x, square.y);
             seen.push_back(tower_type);
         }
         EXPECT_EQ(tower_type, start);
@@ -126,7 +149,7 @@ TEST_F(ClicksTest, FourSelectorClicksBringEveryKindBack) {
     tower_type = "white";
     std::vector<std::string> order;
     for (int i = 0; i < 4; ++i) {
-        issue_command(910, 416 + L);
+        issue_command(square.x, square.y);
         order.push_back(tower_type);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"red", "blue", "green", "white"}));

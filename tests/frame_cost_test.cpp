@@ -69,11 +69,14 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);
     blit_level(s, play.assets.tiles);
     for (const Tower& t : data.towers) blit_tower(s, play.assets.tower.sprites, t);
-    const double w8 = width / 8.0;
-    blit_info(s, w8, 10, colors::bgblue, "Wave " + std::to_string(data.level) + "-" + std::to_string(data.wave));
-    blit_info(s, 3 * w8, 10, colors::bgyellow, "Money: " + std::to_string(data.money));
-    blit_info(s, 5 * w8, 10, colors::bgred, "Core: " + std::to_string(data.core));
-    blit_info(s, 7 * w8, 10, colors::bggreen, "Score: " + std::to_string(data.score));
+    const auto box = [&](size_t i, SDL_Color fill, const std::string& text) {
+        const SDL_Rect r = play.layout.hud[i];
+        blit_info(s, r.x + r.w / 2, r.y, fill, text);
+    };
+    box(0, colors::bgblue, "Wave " + std::to_string(data.level) + "-" + std::to_string(data.wave));
+    box(1, colors::bgyellow, "Money: " + std::to_string(data.money));
+    box(2, colors::bgred, "Core: " + std::to_string(data.core));
+    box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
 }
 
@@ -158,7 +161,7 @@ const Change changes[] = {
      }, 0, 1, 0},
     {"towers on every cell", [] {
          for (int64_t y = 1; y < 20; ++y) {
-             for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_types[(x + y) % 4]);
+             for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_kinds[(x + y) % 4].name);
          }
      }, 0, 1, 0},
     {"no map", [] { game_map.reset(); }, 0, 1, 0},

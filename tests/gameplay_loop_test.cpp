@@ -57,8 +57,8 @@ protected:
     }
     void TearDown() override { clear_events(); }
 
-    // Middle of the tower-type selector square, 400 + L down from the top.
-    static SDL_Point selector() { return {910, 400 + line_height() + 16}; }
+    // Middle of the tower-type selector square.
+    static SDL_Point selector() { return play_layout().selector_clicks.middle(); }
     void click_selector() {
         const SDL_Point p = selector();
         push_click(p.x, p.y);
@@ -198,7 +198,7 @@ TEST_F(GameplayLoopTest, EachFrameTicksTheClockOnceAfterItsEvents) {
     for (size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k + 1));
         const size_t clicks_handled = k;  // one per earlier frame
-        EXPECT_EQ(type_at_tick[k], tower_types[clicks_handled % 4]);
+        EXPECT_EQ(type_at_tick[k], tower_kinds[clicks_handled % 4].name);
         const size_t drawn_with = k == 0 ? 0 : (clicks_handled - 1) % 4;  // before this pass's click
         EXPECT_TRUE(same_color(square_at_tick[k], selector_colors[drawn_with]))
             << "selector shows " << square_at_tick[k];
@@ -253,7 +253,7 @@ TEST_F(GameplayLoopTest, AnEnemyDyingAtTheExitCountsInTheNextPassAfterTheSpawnGa
 
 // ---- leaving a wave and coming back ----
 
-void click_wave_button() { push_click(500, 790 - line_height() / 2); }
+void click_wave_button() { push_click(play_layout().wave_button_clicks.middle()); }
 
 bool holds_kind(const KindList& queue, const std::string& kind) {
     for (const std::string& k : queue) {

@@ -51,8 +51,8 @@ void push(const Ev& e) {
     switch (e.kind) {
         case Ev::key: push_key(e.sym); break;
         case Ev::held: push_key(e.sym, true); break;
-        case Ev::click_selector: push_click(910, 400 + line_height() + 16); break;
-        case Ev::click_wave: push_click(500, 790 - line_height() / 2); break;
+        case Ev::click_selector: push_click(play_layout().selector_clicks.middle()); break;
+        case Ev::click_wave: push_click(play_layout().wave_button_clicks.middle()); break;
     }
 }
 
@@ -223,8 +223,8 @@ void expect_same_runs(const FrameRun& a, const FrameRun& b) {
 TEST_F(PlayKeysTest, AKeyAndItsClickGiveTheSameFrames) {
     const auto place_towers = [](int tick) {
         if (tick == 1) {
-            push_click(244, 112 + 16);  // column 1, row 1 of map 1
-            push_click(276, 112 + 16);
+            push_click(tile_middle({1, 1}));  // column 1, row 1 of map 1
+            push_click(tile_middle({2, 1}));
         }
     };
     const FrameRun clicks = play_frames(
@@ -284,7 +284,7 @@ Timed run_passes(SDL_Surface* surface, bool fast, int passes, ScriptedClock& clo
     clock.ticks = 0;
     clock.on_tick = nullptr;
     data.money = 200;
-    for (int column = 1; column <= 4; ++column) push_click(212 + 32 * column, 112 + 16);  // row 1 of map 1
+    for (int64_t column = 1; column <= 4; ++column) push_click(tile_middle({column, 1}));  // row 1 of map 1
     push_key(SDLK_SPACE);
     if (fast) push_key(SDLK_f);
     Timed timed;

@@ -140,9 +140,9 @@ protected:
     }
 
     static void click_tile(Pos tile) { push_click(click_x(tile.x), click_y(tile.y)); }
-    static void click_wave_button() { push_click(500, 790 - line_height() / 2); }
+    static void click_wave_button() { push_click(play_layout().wave_button_clicks.middle()); }
     static void click_selector(int times) {
-        for (int i = 0; i < times; ++i) push_click(910, 400 + line_height() + 16);
+        for (int i = 0; i < times; ++i) push_click(play_layout().selector_clicks.middle());
     }
 
     SandboxFolder sandbox{true};

@@ -61,7 +61,7 @@ Record played_record(size_t tower_count) {
     for (size_t i = 0; i < tower_count; ++i) {
         // Towers stand where clicks can place them: columns 0..18 of rows 1..19.
         const auto n = static_cast<int64_t>(i);
-        Tower t(Pos{n % (map_size - 1), 1 + n / (map_size - 1) % (map_size - 1)}, tower_types[i % tower_types.size()]);
+        Tower t(Pos{n % (map_size - 1), 1 + n / (map_size - 1) % (map_size - 1)}, tower_kinds[i % tower_kind_count].name);
         if (i < 2) t.current_enemy = target;
         r.towers.push_back(t);
     }
@@ -262,8 +262,8 @@ TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
         ScriptedClock clock;
         clock.on_tick = [&](int tick) {
             if (tick == 1) {
-                push_click(276, 128);                          // a tower beside map 1's path
-                push_click(500, 790 - line_height() / 2);      // the wave button
+                push_click(tile_middle({2, 1}));  // a tower beside map 1's path
+                push_click(play_layout().wave_button_clicks.middle());  // the wave button
             }
             if (tick == 300) close ? push_quit() : push_key(SDLK_ESCAPE);
             if (tick > 400) push_key(SDLK_ESCAPE);  // the close was not handled

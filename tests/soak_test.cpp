@@ -261,10 +261,11 @@ private:
 
     // A pixel inside the tile, kept inside the board's click region.
     void click_tile(Pos tile) {
-        const int64_t x = offset_l + tile_size / 2 + tile.x * tile_size + roll(0, tile_size - 1);
-        const int64_t y = offset_u + tile.y * tile_size + roll(0, tile_size - 1);
-        push_click(static_cast<int>(std::clamp<int64_t>(x, offset_l + tile_size, offset_r - tile_size)),
-                   static_cast<int>(std::clamp<int64_t>(y, offset_u + tile_size, offset_d - tile_size)));
+        const ClickArea board = play_layout().board_clicks;
+        const int64_t x = tile_left(tile.x) + roll(0, tile_size - 1);
+        const int64_t y = tile_top(tile.y) + roll(0, tile_size - 1);
+        push_click(static_cast<int>(std::clamp<int64_t>(x, board.left, board.right)),
+                   static_cast<int>(std::clamp<int64_t>(y, board.top, board.bottom)));
     }
 
     // The first cells of the enemies' walk from the entrance.
@@ -338,9 +339,10 @@ private:
         } else if (action < 15) {
             push_click(static_cast<int>(roll(0, width - 1)), static_cast<int>(roll(0, height - 1)));  // anywhere
         } else if (action < 16) {
-            push_click(910, height / 2 + line_height() + tile_size / 2);  // the tower-type selector
+            push_click(play_layout().selector_clicks.middle());  // the tower-type selector
         } else if (action < 20 && !wave_active) {
-            push_click(width / 2 + static_cast<int>(roll(-150, 150)), height - 10 - line_height() / 2);  // next wave
+            const SDL_Point button = play_layout().wave_button_clicks.middle();
+            push_click(button.x + static_cast<int>(roll(-150, 150)), button.y);  // next wave
         }
     }
 

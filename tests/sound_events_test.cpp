@@ -76,7 +76,7 @@ TEST_F(SoundEventsTest, EachClickSoundsWhatCameOfIt) {
         {"tower at its top level", red_tower_at_top, click_x(3), click_y(3), {Sound::refused}},
         {"wave button", rich, 0, 0, {Sound::wave_start}},
         {"wave button while a wave runs", wave_running, 0, 0, {}},
-        {"selector", rich, 910, 400 + line_height() + 16, {}},
+        {"selector", rich, play_layout().selector_clicks.middle().x, play_layout().selector_clicks.middle().y, {}},
         {"outside every region", rich, 100, 300, {}},
     };
     for (const ClickCase& c : cases) {

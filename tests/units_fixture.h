@@ -13,6 +13,7 @@
 
 #include "rules/config.h"
 #include "gfx/draw.h"
+#include "view/layout.h"
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/gameplay.h"
@@ -64,8 +65,8 @@ inline Map floor_map(int rows, int columns) {
 }
 
 // Screen pixel of the middle of a tile, as a click on it would give.
-inline int click_x(int64_t column) { return static_cast<int>(offset_l + tile_size / 2 + column * tile_size + tile_size / 2); }
-inline int click_y(int64_t row) { return static_cast<int>(offset_u + row * tile_size + tile_size / 2); }
+inline int click_x(int64_t column) { return tile_middle({column, 0}).x; }
+inline int click_y(int64_t row) { return tile_middle({0, row}).y; }
 
 // An off-screen surface in the window's pixel format, filled with black.
 inline SurfacePtr offscreen(int w = width, int h = height) {

@@ -248,7 +248,7 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
                     if (d.range) n = d.value;  // the last one: the queue built at the close
                 }
                 random.draws.clear();
-                push_click(500, 790 - line_height() / 2);  // the wave button
+                push_click(play_layout().wave_button_clicks.middle());  // the wave button
             }
             if (tick == 2) {
                 EXPECT_TRUE(wave_active);  // the click came in with frame 2's events

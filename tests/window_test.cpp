@@ -142,18 +142,21 @@ SDL_Point window_point(SDL_Point in_frame, const SDL_Rect& place) {
 }
 
 TEST_F(WindowTest, AClickInAScaledWindowLandsOnTheRuleOfItsFramePosition) {
-    const int L = line_height();
+    const Layout layout = play_layout();
+    const SDL_Point wave = layout.wave_button_clicks.middle();
+    const SDL_Point selector = layout.selector_clicks.middle();
+    const SDL_Point cell = tile_middle({2, 1});
     const ClickCase cases[] = {
-        {"wave button, smaller window", 900, 700, {500, 790 - L / 2}, false, Effect::wave},
-        {"selector, smaller window", 900, 700, {910, 416 + L}, false, Effect::selector},
-        {"board cell, smaller window", 900, 700, {276, 128}, false, Effect::tower},
-        {"wave button, larger window", 1280, 1024, {500, 790 - L / 2}, false, Effect::wave},
-        {"board cell, tall window", 640, 800, {276, 128}, false, Effect::tower},
-        {"selector, wide window", 1920, 1080, {910, 416 + L}, false, Effect::selector},
+        {"wave button, smaller window", 900, 700, wave, false, Effect::wave},
+        {"selector, smaller window", 900, 700, selector, false, Effect::selector},
+        {"board cell, smaller window", 900, 700, cell, false, Effect::tower},
+        {"wave button, larger window", 1280, 1024, wave, false, Effect::wave},
+        {"board cell, tall window", 640, 800, cell, false, Effect::tower},
+        {"selector, wide window", 1920, 1080, selector, false, Effect::selector},
         // Unmapped, this window position is on the wave button; it lies on the bar below the frame.
-        {"bar below the frame", 640, 800, {500, 790 - L / 2}, true, Effect::nothing},
+        {"bar below the frame", 640, 800, wave, true, Effect::nothing},
         {"bar left of the frame", 1920, 1080, {240, 128}, true, Effect::nothing},
-        {"beside the selector", 900, 700, {950, 416 + L}, false, Effect::nothing},
+        {"beside the selector", 900, 700, {layout.selector_clicks.right + 24, selector.y}, false, Effect::nothing},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,7 +416,7 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsNoKeyOfAnyScreen) {
     clear_events();  // the credits returned in the middle of their batch
     int w = 0, h = 0;
     SDL_GetWindowSize(game_window(), &w, &h);
-    const SDL_Point selector = window_point({910, 416 + line_height()}, frame_place({width, height}, w, h));
+    const SDL_Point selector = window_point(play_layout().selector_clicks.middle(), frame_place({width, height}, w, h));
     push_click(selector.x, selector.y);  // mapped as the window is when it comes
     push_key(SDLK_F11);
     ASSERT_EQ(play_pass(frame, play), PassEnd::next);

@@ -77,8 +77,8 @@ std::vector<Pos> free_sites(const Map& map) {
 
 // The pixel a click on the middle of a tile gives.
 void click_tile(Pos tile) {
-    create_tower(static_cast<int>(offset_l + tile_size / 2 + tile.x * tile_size + tile_size / 2),
-                 static_cast<int>(offset_u + tile.y * tile_size + tile_size / 2));
+    const SDL_Point at = tile_middle(tile);
+    create_tower(at.x, at.y);
 }
 
 bool place(const char* kind, Pos site) {

@@ -35,7 +35,8 @@ void handle_key(SDL_Keycode key, Play& play) {
 void blit_fast_mark(SDL_Surface* surface, Play& play) {
     if (!play.fast_mark) play.fast_mark = render_text("2x", colors::white);
     if (!play.fast_mark) return;
-    blit_at(surface, play.fast_mark.get(), mid_left(play.fast_mark->w, width / 8), height - line_height() - 10);
+    const SDL_Rect at = below(play.layout.fast_mark, play.fast_mark->w, play.fast_mark->h);
+    blit_at(surface, play.fast_mark.get(), at.x, at.y);
 }
 
 enum class Leave { stay, escape, quit };

@@ -107,6 +107,29 @@ SurfacePtr render_text(const std::string& text, SDL_Color color) {
     return SurfacePtr(TTF_RenderUTF8_Blended(game_font(), text.c_str(), color));
 }
 
+SurfacePtr render_text_sized(const std::string& text, SDL_Color color, int size) {
+    if (size == fontsize) return render_text(text, color);
+    TTF_Font* font = game_font_sized(size);
+    if (!font) return nullptr;
+    if (text.empty()) return make_surface(0, TTF_FontLineSkip(font), SDL_PIXELFORMAT_ARGB8888);
+    ++surface_count;
+    return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
+}
+
+int fitting_size(const std::string& text, int max_w, int largest) {
+    constexpr int smallest = 6;  // below this no digit can be read; the text is clipped instead
+    for (int size = largest; size > smallest; --size) {
+        TTF_Font* font = game_font_sized(size);
+        int w = 0;
+        if (font && TTF_SizeUTF8(font, text.c_str(), &w, nullptr) == 0 && w <= max_w) return size;
+    }
+    return smallest;
+}
+
+SurfacePtr render_text_fitted(const std::string& text, SDL_Color color, int max_w) {
+    return render_text_sized(text, color, fitting_size(text, max_w, fontsize));
+}
+
 SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format) {
     SurfacePtr s = make_surface(w, h, format);
     if (s) fill_surface(s.get(), color);

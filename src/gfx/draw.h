@@ -23,6 +23,13 @@ void copy_part(SDL_Surface* from, SDL_Surface* to, SDL_Rect part);
 
 // Anti-aliased text on a transparent background, in the game's font.
 SurfacePtr render_text(const std::string& text, SDL_Color color);
+// The same in the game's font at another size (gfx/text.h).
+SurfacePtr render_text_sized(const std::string& text, SDL_Color color, int size);
+// The largest font size up to `largest` at which the text is at most max_w wide (6 at the least).
+int fitting_size(const std::string& text, int max_w, int largest);
+// Drawn as render_text when the text is at most max_w wide; otherwise at the largest smaller
+// size that fits, so that a long number still reads as itself.
+SurfacePtr render_text_fitted(const std::string& text, SDL_Color color, int max_w);
 // A solid surface in the given format (the window's, so blits need no conversion).
 SurfacePtr make_solid(int w, int h, SDL_Color color, Uint32 format);
 // A 32-bit surface of the given format, contents undefined.

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <map>
 #include <strings.h>
 
 #include "platform/font.h"
@@ -17,8 +18,13 @@ bool metric_compatible(const std::string& family) {
     return false;
 }
 
+FontFile font_file() {
+    static const FontFile file = find_font(fontname);
+    return file;
+}
+
 TTF_Font* open_font() {
-    const FontFile file = find_font(fontname);
+    const FontFile file = font_file();
     if (file.path.empty()) {
         std::fprintf(stderr,
                      "vorrel 28: no font found for \"%s\"; install fonts-liberation2 (apt-get install "
@@ -40,6 +46,7 @@ TTF_Font* open_font() {
 
 TTF_Font* the_font = nullptr;
 bool tried = false;
+std::map<int, TTF_Font*> smaller;  // other sizes of the same file, opened when first asked for
 
 }  // namespace
 
@@ -59,4 +66,15 @@ TTF_Font* game_font() {
 int line_height() {
     TTF_Font* font = game_font();
     return font ? TTF_FontLineSkip(font) : 0;
+}
+
+TTF_Font* game_font_sized(int size) {
+    if (size == fontsize) return game_font();
+    if (size < 1 || !open_game_font()) return nullptr;
+    const auto found = smaller.find(size);
+    if (found != smaller.end()) return found->second;
+    const FontFile file = font_file();
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+    smaller[size] = font;  // a failure is remembered too: it is not tried again every frame
+    return font;
 }

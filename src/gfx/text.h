@@ -13,3 +13,6 @@ bool open_game_font();
 TTF_Font* game_font();
 // The font's recommended line spacing: the game's line height L.
 int line_height();
+// The same font at another size, for texts that must be smaller (the information panel, a HUD
+// number too wide for its box); opened once per size and kept. nullptr when it cannot be opened.
+TTF_Font* game_font_sized(int size);

@@ -10,6 +10,12 @@ struct Pos {
     bool operator!=(const Pos& o) const { return !(*this == o); }
 };
 
+// Where the board is drawn on the frame: a tile's top-left pixel (the board sits half a tile right
+// of the offsets), and the tile a frame position falls in (off the board too).
+int64_t tile_left(int64_t column);
+int64_t tile_top(int64_t row);
+Pos tile_at(int x, int y);
+
 class BaseEntity {
 public:
     BaseEntity(Pos tile, std::string kind);

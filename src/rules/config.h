@@ -21,7 +21,6 @@ constexpr int offset_r = width / 2 + map_size * tile_size / 2;   // 820
 constexpr int offset_u = height / 2 - map_size * tile_size / 2;  // 80
 constexpr int offset_d = height / 2 + map_size * tile_size / 2;  // 720
 constexpr int game_speed = 10;  // frames per enemy step unit and per shot
-constexpr std::array<const char*, 4> tower_types = {"white", "red", "blue", "green"};
 constexpr const char* window_caption = "vorrel 28";
 
 // The progress record: the only state that outlives the process (through the save file).

@@ -3,15 +3,8 @@
 #include "rules/placement.h"
 #include "rules/sound.h"
 
-namespace {
-
-// Floor division: clicks left of the board's origin must not round towards it.
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-}  // namespace
-
 void create_tower(int x, int y) {
-    const Pos tile{floor_div(x - offset_l - tile_size / 2, tile_size), floor_div(y - offset_u, tile_size)};
+    const Pos tile = tile_at(x, y);
     for (Tower& tower : data.towers) {
         if (tower.pos() == tile) {
             const int64_t level = tower.level;

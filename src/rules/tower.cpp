@@ -14,6 +14,13 @@ const TowerKind* find_tower_kind(const std::string& name) {
     return nullptr;
 }
 
+size_t tower_kind_index(const std::string& name) {
+    for (size_t i = 0; i < tower_kind_count; ++i) {
+        if (name == tower_kinds[i].name) return i;
+    }
+    return tower_kind_count;
+}
+
 Tower::Tower(Pos tile, std::string kind) : BaseEntity(tile, std::move(kind)) { get_stats(); }
 
 void Tower::get_stats() {

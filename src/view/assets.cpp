@@ -27,28 +27,6 @@ constexpr TileFile tile_files[] = {
     {Tile::exit, "./assets/tiles/floor/dngn_exit.bmp"},
 };
 
-enum class Blend { none, minimum, subtract };
-
-struct Tint {
-    int level;
-    size_t kind;  // index in tower_types
-    Blend blend;
-    SDL_Color color;
-};
-
-// In the order the copies are made; white level 1 is the base itself.
-constexpr Tint tints[] = {
-    {2, 0, Blend::minimum, colors::puregray_6}, {3, 0, Blend::minimum, colors::puregray_2},
-    {1, 1, Blend::minimum, colors::purered},    {2, 1, Blend::subtract, colors::purered_5},
-    {1, 2, Blend::minimum, colors::pureblue},   {2, 2, Blend::minimum, colors::pureblue_8},
-    {3, 2, Blend::minimum, colors::pureblue_6}, {4, 2, Blend::minimum, colors::pureblue_4},
-    {5, 2, Blend::minimum, colors::pureblue_2}, {1, 3, Blend::minimum, colors::puregreen},
-    {2, 3, Blend::minimum, colors::puregreen_5},
-};
-
-constexpr SDL_Color selector_colors[tower_kind_count] = {colors::white, colors::purered, colors::pureblue,
-                                                         colors::puregreen};
-
 SDL_Surface* keep(Assets& assets, SDL_Surface* s) {
     assets.owned.emplace_back(s);
     return s;
@@ -133,9 +111,9 @@ Uint32 corner_pixel(SDL_Surface* image) {
 }
 
 void build_selector(SDL_Surface* surface, Assets& assets) {
-    for (size_t i = 0; i < tower_kind_count; ++i) assets.tower.color[i] = selector_colors[i];
     assets.type_label = keep(assets, render_text("Tower type", colors::white).release());
-    for (size_t i : {size_t{0}, size_t{1}, size_t{3}, size_t{2}}) {
+    for (size_t i = 0; i < tower_kind_count; ++i) {
+        assets.tower.color[i] = tower_kinds[i].selector;
         assets.tower.gui_square[i] =
             keep(assets, make_solid(tile_size, tile_size, assets.tower.color[i], surface->format->format).release());
     }
@@ -145,16 +123,22 @@ bool build_sprites(SDL_Surface* surface, Assets& assets, std::string* error) {
     SDL_Surface* base = load_converted(assets, surface, tower_base_path, error);
     if (!base) return false;
     // Every copy is taken before any key is set, so no copy carries the base's key.
-    assets.tower.sprites[1][0] = base;
-    for (const Tint& tint : tints) {
-        SDL_Surface* copy = keep(assets, SDL_ConvertSurface(base, base->format, 0));
-        if (!copy) {
-            *error = std::string("cannot copy the tower image: ") + SDL_GetError();
-            return false;
+    for (size_t kind = 0; kind < tower_kind_count; ++kind) {
+        for (int64_t level = 1; level <= tower_kinds[kind].max_level; ++level) {
+            const Tint& tint = tower_kinds[kind].tints[static_cast<size_t>(level - 1)];
+            SDL_Surface*& sprite = assets.tower.sprites[static_cast<size_t>(level)][kind];
+            if (tint.blend == Blend::none) {  // the base itself
+                sprite = base;
+                continue;
+            }
+            sprite = keep(assets, SDL_ConvertSurface(base, base->format, 0));
+            if (!sprite) {
+                *error = std::string("cannot copy the tower image: ") + SDL_GetError();
+                return false;
+            }
+            if (tint.blend == Blend::minimum) min_blend(sprite, tint.color);
+            if (tint.blend == Blend::subtract) subtract_blend(sprite, tint.color);
         }
-        if (tint.blend == Blend::minimum) min_blend(copy, tint.color);
-        if (tint.blend == Blend::subtract) subtract_blend(copy, tint.color);
-        assets.tower.sprites[static_cast<size_t>(tint.level)][tint.kind] = copy;
     }
     for (auto& level : assets.tower.sprites) {
         for (SDL_Surface* sprite : level) {

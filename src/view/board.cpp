@@ -5,36 +5,24 @@
 #include <memory>
 #include <string>
 
+#include <SDL_ttf.h>
+
 #include "gfx/colors.h"
 #include "rules/config.h"
 #include "view/board.h"
 #include "gfx/text.h"
 #include "rules/sound.h"
 
-size_t tower_kind_index(const std::string& kind) {
-    for (size_t i = 0; i < tower_types.size(); ++i) {
-        if (kind == tower_types[i]) return i;
-    }
-    return tower_types.size();
-}
 int round_half_even(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-Layout compute_layout(const Assets& assets) {
-    const int line = line_height();
-    Layout layout{};
-    const SDL_Surface* square = assets.tower.gui_square[0];
-    const int mid_x = (width + offset_r) / 2;
-    layout.tower_sqr = {mid_left(square->w, mid_x), height / 2 + line, square->w, square->h};
-    const SDL_Surface* label = assets.type_label;
-    layout.type_text_rect = {mid_left(label->w, mid_x), layout.tower_sqr.y - label->h, label->w, label->h};
-    return layout;
-}
+Layout compute_layout(const Assets& assets) { return play_layout(assets.type_label->w, assets.type_label->h); }
 
 void blit_level(SDL_Surface* surface, const TileImages& tiles) {
     if (!game_map) return;
-    int top = offset_u;
+    const SDL_Rect board = play_layout().board;
+    int top = board.y;
     for (const auto& row : game_map->raw) {
-        int left = offset_l + tile_size / 2;  // every row starts again at the board's left edge
+        int left = board.x;  // every row starts again at the board's left edge
         for (Tile kind : row) {
             blit_at(surface, tiles[static_cast<size_t>(kind)], left, top);
             left += tile_size;
@@ -50,24 +38,25 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
     if (sprite) blit_at(surface, sprite, static_cast<int>(tower.x_converted()), static_cast<int>(tower.y_converted()));
 }
 
-void blit_box_image(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, SDL_Surface* label) {
-    const SDL_Rect box{mid_left(box_w, mid_x), top, box_w, line_height()};
+void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label) {
     fill_rect(surface, box, color);
-    if (label) blit_at(surface, label, mid_left(label->w, box.x + box_w / 2), top);
+    if (!label) return;
+    // A text drawn smaller to fit sits in the middle of the line a full-size one fills.
+    TTF_Font* font = game_font();
+    const int full_h = font ? TTF_FontHeight(font) : label->h;
+    const int top = label->h < full_h ? box.y + (full_h - label->h) / 2 : box.y;
+    blit_at(surface, label, mid_left(label->w, box.x + box.w / 2), top);
 }
 
-namespace {
-
-void blit_box(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, const std::string& text) {
-    blit_box_image(surface, box_w, mid_x, top, color, render_text(text, colors::black).get());
+SurfacePtr render_box_text(const std::string& text, int box_w) {
+    return render_text_fitted(text, colors::black, box_w);
 }
-
-}  // namespace
 
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text) {
-    blit_box(surface, 160, round_half_even(pos_x), round_half_even(pos_y), color, text);
+    const SDL_Rect box = below({round_half_even(pos_x), round_half_even(pos_y)}, play_layout().hud[0].w, line_height());
+    blit_box_image(surface, box, color, render_box_text(text, box.w).get());
 }
 
 void blit_next_wave(SDL_Surface* surface) {
-    blit_box(surface, 320, width / 2, height - line_height() - 10, colors::bggray, "Start next wave!");
+    blit_box_image(surface, play_layout().wave_button, colors::bggray, render_text("Start next wave!", colors::black).get());
 }

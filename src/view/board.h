@@ -5,11 +5,9 @@
 #include <string>
 
 #include "view/assets.h"
+#include "view/layout.h"
 
-struct Layout {
-    SDL_Rect tower_sqr;       // the tower-type selector square
-    SDL_Rect type_text_rect;  // its "Tower type" label
-};
+// The layout of play with the selector's label as the assets rendered it.
 Layout compute_layout(const Assets& assets);
 
 void blit_level(SDL_Surface* surface, const TileImages& tiles);
@@ -17,7 +15,10 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
 void blit_next_wave(SDL_Surface* surface);
 // A box of the HUD's kind with a rendered label centred in it.
-void blit_box_image(SDL_Surface* surface, int box_w, int mid_x, int top, SDL_Color color, SDL_Surface* label);
+void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label);
+// A box's text in black: in the game's font when it fits the box's width, else just small
+// enough to fit ("Score: 25370" must not read as "core: 2537").
+SurfacePtr render_box_text(const std::string& text, int box_w);
 
 // Rounds half to even, as the HUD anchors are rounded.
 int round_half_even(double v);

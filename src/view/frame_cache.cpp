@@ -12,10 +12,6 @@
 
 namespace {
 
-void blit_next_wave_image(SDL_Surface* surface, SDL_Surface* label) {
-    blit_box_image(surface, 320, width / 2, height - line_height() - 10, colors::bggray, label);
-}
-
 // Everything of a frame but the HUD, in the frame's order. With a clip rectangle set on the
 // surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
 void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
@@ -26,14 +22,14 @@ void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& l
     for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
     // The wave button belongs here although the frame draws it after the HUD: the HUD is the
     // top line and touches nothing else, the button the bottom one, so the order cannot show.
-    blit_next_wave_image(surface, cache.button_text.get());
+    blit_box_image(surface, layout.wave_button, colors::bggray, cache.button_text.get());
 }
 
 TowerMark mark_of(const Tower& t) { return {t.x, t.y, t.level, tower_kind_index(t.type)}; }
 
 // Whether the mark still shows the tower: one comparison of the kind's name, not a search.
 bool shows(const TowerMark& mark, const Tower& t) {
-    const bool same_kind = mark.kind < tower_kind_count ? t.type == tower_types[mark.kind]
+    const bool same_kind = mark.kind < tower_kind_count ? t.type == tower_kinds[mark.kind].name
                                                         : tower_kind_index(t.type) == mark.kind;
     return mark.x == t.x && mark.y == t.y && mark.level == t.level && same_kind;
 }
@@ -122,23 +118,22 @@ std::string score_label(int64_t score, int64_t) { return "Score: " + std::to_str
 
 // A box as blit_info draws it; its text is rendered (and its label built) only when the
 // values change, so a frame without news allocates nothing here.
-void blit_hud_box(SDL_Surface* surface, double pos_x, SDL_Color color, HudText& text, int64_t first,
+void blit_hud_box(SDL_Surface* surface, SDL_Rect box, SDL_Color color, HudText& text, int64_t first,
                   int64_t second, std::string (*label)(int64_t, int64_t)) {
     if (!text.valid || text.first != first || text.second != second) {
-        text.image = render_text(label(first, second), colors::black);
+        text.image = render_box_text(label(first, second), box.w);
         text.valid = true;
         text.first = first;
         text.second = second;
     }
-    blit_box_image(surface, 160, round_half_even(pos_x), 10, color, text.image.get());
+    blit_box_image(surface, box, color, text.image.get());
 }
 
-void draw_hud(SDL_Surface* surface, std::array<HudText, 4>& hud) {
-    const double width_8 = width / 8.0;
-    blit_hud_box(surface, width_8, colors::bgblue, hud[0], data.level, data.wave, wave_label);
-    blit_hud_box(surface, 3 * width_8, colors::bgyellow, hud[1], data.money, 0, money_label);
-    blit_hud_box(surface, 5 * width_8, colors::bgred, hud[2], data.core, 0, core_label);
-    blit_hud_box(surface, 7 * width_8, colors::bggreen, hud[3], data.score, 0, score_label);
+void draw_hud(SDL_Surface* surface, const Layout& layout, std::array<HudText, 4>& hud) {
+    blit_hud_box(surface, layout.hud[0], colors::bgblue, hud[0], data.level, data.wave, wave_label);
+    blit_hud_box(surface, layout.hud[1], colors::bgyellow, hud[1], data.money, 0, money_label);
+    blit_hud_box(surface, layout.hud[2], colors::bgred, hud[2], data.core, 0, core_label);
+    blit_hud_box(surface, layout.hud[3], colors::bggreen, hud[3], data.score, 0, score_label);
 }
 
 // A full-size copy between surfaces of one layout: one memcpy beats SDL's own copy loop by a
@@ -164,7 +159,8 @@ void copy_background(SDL_Surface* background, SDL_Surface* surface) {
 // A frame nothing is known of, or one mostly drawn over, gets the whole copy.
 // Returns whether the HUD must be drawn again: it stays on the frame from one frame to the next
 // (the HUD's band is not put back) until its numbers change or something else drew over it.
-bool restore_background(SDL_Surface* surface, FrameCache& cache, bool whole_background_new, bool hud_news) {
+bool restore_background(SDL_Surface* surface, const Layout& layout, FrameCache& cache, bool whole_background_new,
+                        bool hud_news) {
     constexpr double most_drawn_over = 0.6;  // beyond this, one memcpy is cheaper than many rows
     if (!cache.drawn_over || cache.drawn_over->surface() != surface) {
         cache.drawn_over = std::make_unique<DamageGrid>(surface);
@@ -173,7 +169,7 @@ bool restore_background(SDL_Surface* surface, FrameCache& cache, bool whole_back
     DamageGrid& over = *cache.drawn_over;
     if (whole_background_new) over.add_all();
     for (const SDL_Rect& part : cache.parts) over.add(part);
-    const SDL_Rect hud_band{0, 10, surface->w, line_height()};
+    const SDL_Rect& hud_band = layout.hud_band;
     const bool whole = over.share() > most_drawn_over;
     const bool hud_again = hud_news || !cache.hud_shown || whole || over.touches(hud_band);
     if (hud_again) over.add(hud_band);
@@ -203,12 +199,12 @@ void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout
     if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place
-        draw_hud(surface, cache.hud);
+        draw_hud(surface, layout, cache.hud);
         cache.hud_shown = false;
         return;
     }
-    if (restore_background(surface, cache, cache.background_draws != whole_draws, hud_news(cache.hud))) {
-        draw_hud(surface, cache.hud);
+    if (restore_background(surface, layout, cache, cache.background_draws != whole_draws, hud_news(cache.hud))) {
+        draw_hud(surface, layout, cache.hud);
         cache.drawn_over->clear();  // the HUD's own drawing is what the frame keeps
         cache.hud_shown = true;
     }

@@ -24,7 +24,7 @@ struct TowerMark {
     int64_t x = 0;
     int64_t y = 0;
     int64_t level = 0;
-    size_t kind = 0;  // index in tower_types; tower_kind_count for an unknown name
+    size_t kind = 0;  // place in tower_kinds; tower_kind_count for an unknown name
 };
 
 // What the frames of one entry into play carry over from one to the next. The background

@@ -16,6 +16,7 @@ SDL_Surface* test_surface();
 void push_key(SDL_Keycode key, bool repeat = false);
 void push_key_up(SDL_Keycode key);
 void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+inline void push_click(SDL_Point p, Uint8 button = SDL_BUTTON_LEFT) { push_click(p.x, p.y, button); }
 void push_quit();
 // Drops whatever is queued, so that a test starts from an empty queue.
 void clear_events();
