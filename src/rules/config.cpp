@@ -1,5 +1,7 @@
 #include "rules/config.h"
 
+#include "rules/sound.h"
+
 Record data;
 bool wave_active = false;
 EnemyList active_enemies;
@@ -11,6 +13,7 @@ std::string tactic = "many-of-one";
 std::string tower_type = "white";
 std::string mode = "campaign";
 bool sound_on = true;
+int passes_since_shot_sound = shot_gap;
 
 void reset_state() {
     data = Record{};
@@ -24,4 +27,5 @@ void reset_state() {
     tower_type = "white";
     mode = "campaign";
     sound_on = true;
+    passes_since_shot_sound = shot_gap;
 }

@@ -48,6 +48,7 @@ extern std::string tactic;
 extern std::string tower_type;
 extern std::string mode;
 extern bool sound_on;  // the player's choice (M), kept in the settings file
+extern int passes_since_shot_sound;  // counted while a wave runs, up to shot_gap
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
 void reset_state();

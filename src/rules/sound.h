@@ -28,6 +28,9 @@ constexpr const char* sound_folder = "./assets/sounds/";
 
 // Shots mixed at once, however many towers fire: a newer shot cuts the oldest.
 constexpr int shot_voices = 3;
+// Passes from one shot sound to the next at the least (7.5 a second at 60 passes): in a big wave
+// some tower fires nearly every pass, and a shot every pass is one continuous noise.
+constexpr int shot_gap = 8;
 
 // Where the effects go: the mixer unless a test installed another output.
 class SoundOutput {
