@@ -1,8 +1,11 @@
 // Every effect fires on its event, recorded through the sound seam rather than heard: clicks on
 // the board and the wave button, shots and kills, an enemy at the exit, a new level, the end of a
-// game, and the main menu. Hundreds of towers firing at once still ask for one shot.
+// game, and the main menu. Hundreds of towers firing at once still ask for one shot, and a big
+// wave starts the shot sound a few times a second, not every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "app/main_menu.h"
@@ -208,6 +211,56 @@ TEST_F(SoundEventsTest, TheLoopSoundsLevelsExitsAndTheEndOfAGame) {
     }
     EXPECT_EQ(credits(surface), Outcome::back);
     EXPECT_TRUE(recorder.played.empty()) << "the credits from the menu play no end of a game";
+}
+
+// A big wave through the real loop: a tower beside every road cell, their counters spread so
+// that some tower fires in nearly every pass, and a tough enemy on every road cell. The shot
+// sound starts at most every shot_gap passes, at most 8 times in any 60 passes (a second), and
+// still at least 7 times: the cap thins the shots out, it does not silence them.
+void crowd_the_road() {
+    data.core = 1000;  // the enemies that reach the exit must not end the game
+    std::vector<Pos> road;
+    for (Pos p = *game_map->entrance; p != *game_map->exit; p = step_from(*game_map, p)) road.push_back(p);
+    int64_t phase = 0;
+    for (int64_t row = 0; row < static_cast<int64_t>(game_map->raw.size()); ++row) {
+        for (int64_t column = 0; game_map->has_cell(column, row); ++column) {
+            const Pos cell{column, row};
+            const bool beside = std::any_of(road.begin(), road.end(), [&](Pos p) {
+                return std::abs(p.x - column) <= 1 && std::abs(p.y - row) <= 1;
+            });
+            if (game_map->at(cell) != Tile::floor || !beside) continue;
+            data.towers.emplace_back(cell, "white");
+            data.towers.back().last_action = phase++ % (game_speed + 1);
+        }
+    }
+    for (const Pos& p : road) active_enemies.push_back(std::make_shared<Enemy>(p, "a", 0, 1000000000));
+    wave_active = true;
+}
+
+TEST_F(SoundEventsTest, ABigWaveStartsTheShotSoundAtMostEightTimesASecond) {
+    constexpr int first = 2, last = 601;  // the passes measured, after the one that sets up
+    std::vector<int> shot_passes;
+    clock.on_tick = [&](int tick) {
+        if (tick == 1) {
+            recorder.take();
+            crowd_the_road();
+            return;
+        }
+        for (Sound sound : recorder.take())
+            if (sound == Sound::shot) shot_passes.push_back(tick);
+        if (tick == last) push_key(SDLK_ESCAPE);
+    };
+    gameplay(surface);
+    ASSERT_GE(clock.ticks, last);
+    ASSERT_FALSE(shot_passes.empty());
+    for (size_t i = 1; i < shot_passes.size(); ++i)
+        EXPECT_GE(shot_passes[i] - shot_passes[i - 1], shot_gap) << "at pass " << shot_passes[i];
+    for (int start = first; start + 60 <= last + 1; ++start) {
+        const auto in_window = std::count_if(shot_passes.begin(), shot_passes.end(),
+                                             [&](int pass) { return pass >= start && pass < start + 60; });
+        EXPECT_LE(in_window, 8) << "passes " << start << " to " << start + 59;
+        EXPECT_GE(in_window, 7) << "passes " << start << " to " << start + 59;
+    }
 }
 
 // The menu's arrow ticks as it moves and the chosen entry answers before its action runs; M

@@ -1,5 +1,7 @@
 #include "rules/config.h"
 
+#include "rules/sound.h"
+
 Record data;
 bool wave_active = false;
 EnemyList active_enemies;
@@ -12,6 +14,7 @@ std::string tower_type = "white";
 std::string mode = "campaign";
 bool sound_on = true;
 bool record_touched = false;
+int passes_since_shot_sound = shot_gap;
 
 void reset_state() {
     data = Record{};
@@ -26,4 +29,5 @@ void reset_state() {
     mode = "campaign";
     sound_on = true;
     record_touched = false;
+    passes_since_shot_sound = shot_gap;
 }

@@ -50,6 +50,7 @@ extern bool sound_on;  // the player's choice (M), kept in the settings file
 // False while the record is the untouched start-up one (nothing loaded, nothing played): a quit
 // then has nothing of this run to store and leaves an existing save as it is.
 extern bool record_touched;
+extern int passes_since_shot_sound;  // counted while a wave runs, up to shot_gap
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
 void reset_state();

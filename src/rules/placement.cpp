@@ -24,8 +24,9 @@ void create_tower(int x, int y) {
     play_sound(Sound::tower_built);
 }
 
-// One shot sound and one kill sound at most per frame, however many towers fire: hundreds of
-// towers must not turn into hundreds of voices.
+// One kill sound at most per frame and one shot sound at most every shot_gap frames, however
+// many towers fire: hundreds of towers must not turn into hundreds of voices, nor a big wave
+// into one continuous noise that drowns the sounds that tell the player something.
 void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers) {
     bool fired = false;
     bool killed = false;
@@ -39,6 +40,10 @@ void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers) {
         fired = fired || loaded;
         killed = killed || (target && target->dead());
     }
-    if (fired) play_sound(Sound::shot);
+    if (passes_since_shot_sound < shot_gap) ++passes_since_shot_sound;
+    if (fired && passes_since_shot_sound >= shot_gap) {
+        play_sound(Sound::shot);
+        passes_since_shot_sound = 0;
+    }
     if (killed) play_sound(Sound::kill);
 }

@@ -34,6 +34,9 @@ constexpr WaveLimits effect_limits{size_t{2} << 20, 8000, 96000, 2, 5000};
 
 // Shots mixed at once, however many towers fire: a newer shot cuts the oldest.
 constexpr int shot_voices = 3;
+// Passes from one shot sound to the next at the least (7.5 a second at 60 passes): in a big wave
+// some tower fires nearly every pass, and a shot every pass is one continuous noise.
+constexpr int shot_gap = 8;
 
 // Where the effects go: the mixer unless a test installed another output.
 class SoundOutput {
