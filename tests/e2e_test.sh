@@ -105,7 +105,7 @@ for colour in 255,0,0 25,25,255 0,255,0 240,240,240; do
     wait_pixel 910 453 "$colour" 20 "tower-type square after a click" || break
 done
 
-# A floor tile of map 1 (column 2, row 1) takes a tower; the Money box shows less money.
+# A floor tile of fixture map 1 (column 2, row 1) takes a tower; the Money box shows less money.
 money_region=160x37+295+10
 tile_region=32x32+260+112
 money_before=$(region_hash $money_region)

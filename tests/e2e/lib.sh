@@ -126,13 +126,20 @@ stop_xvfb() {
 # make_layout <case folder> <game exe> <assets source> [copy]
 make_layout() {
     local dir=$1 exe=$2 assets=$3 how=${4:-link}
-    mkdir -p "$dir/game" || die "cannot make $dir/game"
+    mkdir -p "$dir/game/assets/maps" || die "cannot make $dir/game"
     cp "$exe" "$dir/game/vorrel28" || die "cannot copy $exe"
-    if [ "$how" = copy ]; then
-        cp -r "$assets" "$dir/game/assets" || die "cannot copy $assets"
-    else
-        ln -s "$assets" "$dir/game/assets" || die "cannot link $assets"
-    fi
+    # The images and sounds are the game's; the maps are the tests' own (tests/support/maps), so
+    # that a change to a campaign map cannot fail these tests.
+    local part
+    for part in "$assets"/*; do
+        [ "$(basename "$part")" = maps ] && continue
+        if [ "$how" = copy ]; then
+            cp -r "$part" "$dir/game/assets/" || die "cannot copy $part"
+        else
+            ln -s "$part" "$dir/game/assets/" || die "cannot link $part"
+        fi
+    done
+    cp "$E2E_DIR/../support/maps/"*.txt "$dir/game/assets/maps/" || die "cannot copy the fixture maps"
     # A game that has run before: its settings beside the save (a first run says it has none).
     mkdir -p "$dir/data" && printf 'sound on\n' >"$dir/data/settings.txt" || die "cannot write $dir/data/settings.txt"
 }
