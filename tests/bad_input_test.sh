@@ -144,7 +144,7 @@ press Up
 wait_arrow "$TOP0" 20 "Up" || die "Up did not move the menu arrow back"
 press Return
 wait_pixel 50 15 150,150,240 30 "the Wave box after \"new\"" || die "no board in a clean layout"
-click_at 276 128  # a tower on a floor tile of map 1: the save holds some progress
+click_at 276 128  # a tower on a floor tile of fixture map 1: the save holds some progress
 sleep 1
 press Escape
 wait_arrow "$TOP0" 20 "Escape" || die "Escape did not bring back the menu"
@@ -190,7 +190,7 @@ expect_menu_at 0
 expect_save_intact
 finish 0 '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: '
 
-# ---- campaign map 1 ----
+# ---- map 1 (the fixture map in its place) ----
 refused_play "map with an unknown character" map-char \
     "^vorrel 28: cannot play map \./assets/maps/map_1\.txt: line 2, column 5: unknown character 'x'" \
     "sed -i '2s/^\(....\)./\1x/' assets/maps/map_1.txt"

@@ -41,7 +41,7 @@ wait_pixel 50 15 150,150,240 30 "the Wave box (bgblue)" || die "no board after \
 
 memory_kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$GAME_PID/status"; }
 
-# Floor tiles of map 1 (towers built, then upgraded, then refused), the wave button, the
+# Floor tiles of fixture map 1 (towers built, then upgraded, then refused), the wave button, the
 # tower-type square.
 POINTS=(276 128 500 770 910 453 404 416 596 320)
 points() { local i; for ((i = 0; i < ${#POINTS[@]}; i += 2)); do printf '%s,%s ' "${POINTS[i]}" "${POINTS[i + 1]}"; done; }

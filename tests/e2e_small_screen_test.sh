@@ -45,7 +45,7 @@ wait_pixel 682 340 255,0,0 20 "the tower-type square after a click in the scaled
 
 # A click on floor tile (2, 1), frame (276, 128), places a tower: the tile's picture changes.
 tile="24x24+195+84"
-before=$(settled_hash "$tile")
+before=$(settled_hash "$tile") || die "the scaled board never came to rest"
 click_at 207 96
 wait_region_change "$tile" "$before" 20 "a tower placed by a click on the scaled board" >/dev/null
 

@@ -45,37 +45,45 @@ menu_ink=$(ink_box 1000x800+0+0)
 [ "${menu_ink%%x*}" -lt 400 ] 2>/dev/null || fail "menu ink box $menu_ink, expected under 400 px wide"
 press Down Down Down
 wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\"" || die "cannot reach \"credits\""
-arrow_menu_hash=$(region_hash 1000x800+0+0)
-start=$SECONDS
-press Return
-wait_region_change 1000x800+0+0 "$arrow_menu_hash" 30 "Return on \"credits\"" >/dev/null ||
-    die "the credits screen did not show"
-credits_hash=$(settled_hash 1000x800+0+0)
-# The credits' lines are far wider than any menu entry ("Artwork by ..." spans over 400 px;
-# the menu's ink, arrow included, under 200).
-shot "$E2E_TMP/credits.png"
-credits_ink=$(ink_box 1000x800+0+0)
-[ "${credits_ink%%x*}" -ge 400 ] 2>/dev/null ||
-    fail "credits screen shows no wide line of text: ink box $credits_ink (the menu's was $menu_ink)"
-# A key during the pause is dropped; it must not end the credits early. Only tried while the
-# pause surely lasts, or a slow machine would press it after the pause.
+# A key during the pause is dropped; it must not end the credits early. It is pressed once the
+# first lines rest, and a grab right after it shows the last line still missing, which proves
+# the key came inside the pause. A key that came too late (a very slow machine) returns to the
+# menu, and the visit is made again; the check runs in one of three visits or the test fails.
 early_key=0
-if [ $((SECONDS - start)) -le 2 ]; then
+for visit in 1 2 3; do
+    arrow_menu_hash=$(region_hash 1000x800+0+0)
+    start=$SECONDS
+    press Return
+    wait_region_change 1000x800+0+0 "$arrow_menu_hash" 30 "Return on \"credits\"" >/dev/null ||
+        die "the credits screen did not show"
+    credits_hash=$(settled_hash 1000x800+0+0) || die "the credits' first lines never came to rest"
     press space
-    early_key=1
-fi
-wait_region_change 1000x800+0+0 "$credits_hash" 30 "the credits' last line" >/dev/null ||
-    die "the credits never showed their last line"
-elapsed=$((SECONDS - start))
-final_hash=$(settled_hash 1000x800+0+0)
-[ $elapsed -ge 4 ] || fail "credits' last line came ${elapsed}s after Return, expected the 5 s pause"
-note "credits' last line after ${elapsed}s"
-if [ $early_key = 1 ]; then
-    sleep 1
+    if [ "$(region_hash 1000x800+0+0)" = "$credits_hash" ]; then
+        early_key=1
+    else
+        note "visit $visit: the key came after the pause; the credits are visited again"
+        wait_arrow $((top0 + 3 * line)) 20 "a late key after the credits" || die "no way back from the credits"
+        continue
+    fi
+    # The credits' lines are far wider than any menu entry ("Artwork by ..." spans over 400 px;
+    # the menu's ink, arrow included, under 200).
+    shot "$E2E_TMP/credits.png"
+    credits_ink=$(ink_box 1000x800+0+0)
+    [ "${credits_ink%%x*}" -ge 400 ] 2>/dev/null ||
+        fail "credits screen shows no wide line of text: ink box $credits_ink (the menu's was $menu_ink)"
+    wait_region_change 1000x800+0+0 "$credits_hash" 30 "the credits' last line" >/dev/null ||
+        die "the credits never showed their last line"
+    elapsed=$((SECONDS - start))
+    final_hash=$(settled_hash 1000x800+0+0) || die "the credits' last line never came to rest"
+    [ $elapsed -ge 4 ] || fail "credits' last line came ${elapsed}s after Return, expected the 5 s pause"
+    note "credits' last line after ${elapsed}s"
+    wait_game_quiet "the credits after their pause" || die "the game did not settle on the credits"
     [ "$(region_hash 1000x800+0+0)" = "$final_hash" ] || fail "a key pressed during the pause ended the credits"
-fi
-press space
-wait_arrow $((top0 + 3 * line)) 20 "a key after the credits" || die "no way back from the credits"
+    press space
+    wait_arrow $((top0 + 3 * line)) 20 "a key after the credits" || die "no way back from the credits"
+    break
+done
+[ $early_key = 1 ] || fail "in three visits to the credits, no key could be pressed inside their pause"
 
 # ---- play: "new" shows the board and the HUD ----
 press Up Up Up
@@ -105,7 +113,7 @@ for colour in 255,0,0 25,25,255 0,255,0 240,240,240; do
     wait_pixel 910 453 "$colour" 20 "tower-type square after a click" || break
 done
 
-# A floor tile of map 1 (column 2, row 1) takes a tower; the Money box shows less money.
+# A floor tile of fixture map 1 (column 2, row 1) takes a tower; the Money box shows less money.
 money_region=160x37+295+10
 tile_region=32x32+260+112
 money_before=$(region_hash $money_region)
@@ -201,32 +209,49 @@ fi
 
 # ---- a termination signal (shutdown, Ctrl-C) during the credits' pause saves and ends ----
 # The pause drops the keys and close clicks made during it; a signal must not be lost with them.
-CASE=$E2E_TMP/term
-make_layout "$CASE" "$EXE" "$ROOT/assets"
-start_game "$CASE"
-wait_menu 60 || die "the menu did not show (signal run)"
-top0=$TOP0
-press Down Down Down
-wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\" (signal run)" || die "cannot reach \"credits\""
-menu_hash=$(region_hash 1000x800+0+0)
-press Return
-three_lines=$(wait_region_change 1000x800+0+0 "$menu_hash" 30 "Return on \"credits\" (signal run)") ||
-    die "the credits screen did not show (signal run)"
-kill -TERM "$GAME_PID"
-# Only a signal sent while the last line is still missing tests the pause.
-[ "$(region_hash 1000x800+0+0)" = "$three_lines" ] || note "the signal may have come after the pause"
-deadline=$((SECONDS + 60))
-while [ ! -e "$CASE/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-if [ ! -e "$CASE/rc" ]; then
-    fail "the game did not end after SIGTERM during the credits' pause"
-    stop_game
-else
-    GAME_PID=""
-    [ "$(cat "$CASE/rc")" = 0 ] || fail "exit status after SIGTERM in the credits is $(cat "$CASE/rc"), expected 0"
-    [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] ||
-        fail "no save written after SIGTERM during the credits' pause"
-fi
-check_no_sanitizer_report "$CASE/stderr"
+# Only a signal sent while the last line is still missing tests the pause: it is sent the moment
+# a grab shows the first lines as the visit above left them ($credits_hash). A run in which the
+# last line came first is made again; one of three must send it inside the pause.
+in_pause=0
+for attempt in 1 2 3; do
+    CASE=$E2E_TMP/term$attempt
+    make_layout "$CASE" "$EXE" "$ROOT/assets"
+    start_game "$CASE"
+    wait_menu 60 || die "the menu did not show (signal run)"
+    top0=$TOP0
+    press Down Down Down
+    wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\" (signal run)" || die "cannot reach \"credits\""
+    press Return
+    seen=""
+    deadline=$((SECONDS + 30))
+    while [ $SECONDS -lt $deadline ]; do
+        seen=$(region_hash 1000x800+0+0)
+        [ "$seen" = "$credits_hash" ] || [ "$seen" = "$final_hash" ] && break
+        game_alive || break
+        sleep 0.05
+    done
+    if [ "$seen" = "$credits_hash" ]; then
+        kill -TERM "$GAME_PID"
+        in_pause=1
+    else
+        note "signal run $attempt: the credits' first lines were not caught before the pause ended; once more"
+    fi
+    deadline=$((SECONDS + 60))
+    [ $in_pause = 1 ] || kill -TERM "$GAME_PID"
+    while [ ! -e "$CASE/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    if [ ! -e "$CASE/rc" ]; then
+        fail "the game did not end after SIGTERM during the credits' pause"
+        stop_game
+    else
+        GAME_PID=""
+        [ "$(cat "$CASE/rc")" = 0 ] || fail "exit status after SIGTERM in the credits is $(cat "$CASE/rc"), expected 0"
+        [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] ||
+            fail "no save written after SIGTERM during the credits' pause"
+    fi
+    check_no_sanitizer_report "$CASE/stderr"
+    [ $in_pause = 1 ] && break
+done
+[ $in_pause = 1 ] || fail "in three runs, no SIGTERM could be sent inside the credits' pause"
 
 if [ $E2E_FAILED -ne 0 ]; then
     echo "e2e: FAILED (KEEP=1 keeps the screenshots and the game's output)" >&2

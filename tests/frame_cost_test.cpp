@@ -26,6 +26,7 @@
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
+#include "shell_checks.h"
 #include "test_support.h"
 
 // Every C++ allocation of this program is counted, so a test can see that a frame makes none.
@@ -56,6 +57,7 @@ protected:
     }
     void TearDown() override { clear_events(); }
 
+    SandboxFolder sandbox{true};  // play reads the tests' own maps
     SDL_Surface* surface = nullptr;
     ScriptedClock clock;
     Play play;

@@ -53,7 +53,7 @@ protected:
         }
     }
 
-    WorkingDir in_repository{source_dir()};  // play reads ./assets
+    SandboxFolder sandbox{true};  // play reads ./assets, with the tests' own maps
     ScriptedClock clock;
     SDL_Surface* surface = nullptr;
 };

@@ -223,7 +223,7 @@ void expect_same_runs(const FrameRun& a, const FrameRun& b) {
 TEST_F(PlayKeysTest, AKeyAndItsClickGiveTheSameFrames) {
     const auto place_towers = [](int tick) {
         if (tick == 1) {
-            push_click(tile_middle({1, 1}));  // column 1, row 1 of map 1
+            push_click(tile_middle({1, 1}));  // column 1, row 1 of fixture map 1
             push_click(tile_middle({2, 1}));
         }
     };
@@ -284,7 +284,7 @@ Timed run_passes(SDL_Surface* surface, bool fast, int passes, ScriptedClock& clo
     clock.ticks = 0;
     clock.on_tick = nullptr;
     data.money = 200;
-    for (int64_t column = 1; column <= 4; ++column) push_click(tile_middle({column, 1}));  // row 1 of map 1
+    for (int64_t column = 1; column <= 4; ++column) push_click(tile_middle({column, 1}));  // row 1 of fixture map 1
     push_key(SDLK_SPACE);
     if (fast) push_key(SDLK_f);
     Timed timed;

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "rules/sound.h"
-#include "platform/files.h"
 #include "gfx/text.h"
 #include "shell_checks.h"
 #include "units_fixture.h"
@@ -104,15 +103,6 @@ private:
     std::optional<Pos> exit_;
 };
 
-Map campaign_map(int level) {
-    std::string why;
-    const auto text = read_whole_file("assets/maps/map_" + std::to_string(level) + ".txt", &why);
-    if (!text) throw std::runtime_error(why);
-    const auto map = read_map_text(*text, &why);
-    if (!map) throw std::runtime_error(why);
-    return *map;
-}
-
 class PlaythroughTest : public UnitsTest {
 protected:
     void SetUp() override {
@@ -160,13 +150,13 @@ TEST_F(PlaythroughTest, LevelOneFromTheFirstWaveToLevelTwo) {
     mode = "campaign";
     const int64_t start_money = 1100;
     data.money = start_money;
-    const Map map_2 = campaign_map(2);
+    const Map map_2 = fixture_map(2);
     std::vector<std::pair<int64_t, int64_t>> waves_seen;  // (level, wave) as each change shows
     bool level_two_checked = false;
     clock.on_tick = [&](int tick) {
         if (tick == 1) {
             ledger.start();
-            EXPECT_EQ(game_map->raw, campaign_map(1).raw);
+            EXPECT_EQ(game_map->raw, fixture_map(1).raw);
             click_selector(2);  // white -> red -> blue
             for (Pos site : {Pos{2, 1}, Pos{2, 3}}) {
                 click_tile(site);  // placed for 10, five squares from the entrance
@@ -229,7 +219,7 @@ TEST_F(PlaythroughTest, ALostGameEndsOnTheCreditsWhenTheCoreReachesZero) {
     clock.on_tick = [&](int tick) {
         if (tick == 1) {
             ledger.start();
-            EXPECT_EQ(game_map->raw, campaign_map(10).raw);
+            EXPECT_EQ(game_map->raw, fixture_map(10).raw);
             click_tile({17, 2});  // floor beside the path's third cell
             click_wave_button();
             return;

@@ -253,7 +253,7 @@ TEST_F(QuitTest, DiskFullHalfWayKeepsTheOldSaveAndEndsWithAnErrorStatus) {
 // left it is saved, and the process ends with status 0. The same seeded game left by Escape at
 // the same point of the same pass gives the record to compare with.
 TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
-    if (!fs::exists(game_dir() + "/assets")) fs::create_directory_symlink(source_dir() + "/assets", game_dir() + "/assets");
+    if (!fs::exists(game_dir() + "/assets")) make_fixture_assets(game_dir());
     auto play_and_leave = [&](bool close) {
         WorkingDir cwd(game_dir());
         reset_state();
@@ -262,7 +262,7 @@ TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
         ScriptedClock clock;
         clock.on_tick = [&](int tick) {
             if (tick == 1) {
-                push_click(tile_middle({2, 1}));  // a tower beside map 1's path
+                push_click(tile_middle({2, 1}));  // a tower beside fixture map 1's road
                 push_click(play_layout().wave_button_clicks.middle());  // the wave button
             }
             if (tick == 300) close ? push_quit() : push_key(SDLK_ESCAPE);

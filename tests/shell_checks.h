@@ -121,12 +121,13 @@ inline int text_height(const std::string& text) {
 
 // A working folder "game" inside a temporary folder, made the working directory for the scope, so
 // that a save ("../data/saved_data.pckl") lands in the temporary folder and nowhere else. With
-// assets, "game/assets" links to the repository's, so that play can start there.
+// assets, "game/assets" holds the repository's images and sounds and the tests' own maps, so
+// that play can start there.
 class SandboxFolder {
 public:
     explicit SandboxFolder(bool with_assets = false) : work_(root_.path() + "/game") {
         std::filesystem::create_directories(work_);
-        if (with_assets) std::filesystem::create_directory_symlink(source_dir() + "/assets", work_ + "/assets");
+        if (with_assets) make_fixture_assets(work_);
         cd_ = std::make_unique<WorkingDir>(work_);
     }
     const std::string& root() const { return root_.path(); }

@@ -201,7 +201,7 @@ TEST(SignalQuit, TheRealGameSavesOnATerminationSignalOrSaysWhyNot) {
         fs::create_directories(root / "game");
         // Copied, not linked: the game looks for its assets beside the resolved executable.
         fs::copy_file(VORREL_GAME_EXE, root / "game" / "vorrel28");
-        fs::create_directory_symlink(fs::path(source_dir()) / "assets", root / "game" / "assets");
+        make_fixture_assets((root / "game").string());
         c.prepare(root / "data");
 
         const GameRun run = run_and_signal(root, c.sig, c.stderr_closed);

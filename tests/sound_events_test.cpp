@@ -163,7 +163,7 @@ struct PlayCase {
 
 void close_the_tenth_wave() { data.wave = 11; }
 void one_enemy_at_the_exit_step() {
-    // An enemy one step before the exit of map 10, its counter full: it arrives in this pass.
+    // An enemy one step before the exit of fixture map 10, its counter full: it arrives in this pass.
     const Pos exit = *game_map->exit;
     for (const Pos& from : {Pos{exit.x - 1, exit.y}, Pos{exit.x + 1, exit.y}, Pos{exit.x, exit.y - 1},
                             Pos{exit.x, exit.y + 1}}) {
@@ -185,7 +185,7 @@ TEST_F(SoundEventsTest, TheLoopSoundsLevelsExitsAndTheEndOfAGame) {
     const PlayCase cases[] = {
         {"a new level", "campaign", 1, 30, close_the_tenth_wave, {Sound::new_level}},
         {"two enemies reach the exit", "campaign", 10, 30, one_enemy_at_the_exit_step, {Sound::exit_reached}},
-        {"lost", "campaign", 3, 0, nothing, {Sound::game_lost}},
+        {"lost", "campaign", 2, 0, nothing, {Sound::game_lost}},
         {"lost in endless play", "endless", 12, -1, nothing, {Sound::game_lost}},
         {"the campaign won", "campaign", 10, 30, close_the_tenth_wave, {Sound::game_won}},
     };

@@ -229,7 +229,7 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
         data.level = 1;
         data.wave = 10;
         wave_active = true;
-        data.towers.emplace_back(Pos{2, 1}, "blue");  // beside map 1's path, in reach of its entrance
+        data.towers.emplace_back(Pos{2, 1}, "blue");  // beside fixture map 1's road, in reach of its entrance
         data.towers[0].damage = 1000;
         data.towers[0].range = 5;
         data.towers[0].last_action = 10;

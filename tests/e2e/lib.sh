@@ -126,13 +126,20 @@ stop_xvfb() {
 # make_layout <case folder> <game exe> <assets source> [copy]
 make_layout() {
     local dir=$1 exe=$2 assets=$3 how=${4:-link}
-    mkdir -p "$dir/game" || die "cannot make $dir/game"
+    mkdir -p "$dir/game/assets/maps" || die "cannot make $dir/game"
     cp "$exe" "$dir/game/vorrel28" || die "cannot copy $exe"
-    if [ "$how" = copy ]; then
-        cp -r "$assets" "$dir/game/assets" || die "cannot copy $assets"
-    else
-        ln -s "$assets" "$dir/game/assets" || die "cannot link $assets"
-    fi
+    # The images and sounds are the game's; the maps are the tests' own (tests/support/maps), so
+    # that a change to a campaign map cannot fail these tests.
+    local part
+    for part in "$assets"/*; do
+        [ "$(basename "$part")" = maps ] && continue
+        if [ "$how" = copy ]; then
+            cp -r "$part" "$dir/game/assets/" || die "cannot copy $part"
+        else
+            ln -s "$part" "$dir/game/assets/" || die "cannot link $part"
+        fi
+    done
+    cp "$E2E_DIR/../support/maps/"*.txt "$dir/game/assets/maps/" || die "cannot copy the fixture maps"
     # A game that has run before: its settings beside the save (a first run says it has none).
     mkdir -p "$dir/data" && printf 'sound on\n' >"$dir/data/settings.txt" || die "cannot write $dir/data/settings.txt"
 }
@@ -233,17 +240,22 @@ wait_region_change() {
 }
 
 # The region's hash once two grabs in a row agree, so that a frame caught half-drawn is not
-# taken for the screen.
+# taken for the screen. A region that never settles within the timeout (default 30 s) is a
+# failure, not a picture: it prints nothing and returns 1, and the caller says what it waited for.
 settled_hash() {
-    local region=$1 deadline=$((SECONDS + 10)) last now
+    local region=$1 deadline=$((SECONDS + ${2:-30})) last now
     last=$(region_hash "$region")
     while [ $SECONDS -lt $deadline ]; do
         sleep 0.1
         now=$(region_hash "$region")
-        [ "$now" = "$last" ] && break
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
         last=$now
     done
-    echo "$last"
+    echo "FAIL: region $region still changing after ${2:-30}s" >&2
+    return 1
 }
 
 # Waits until one pixel has the given colour.
@@ -257,6 +269,22 @@ wait_pixel() {
         sleep 0.2
     done
     fail "$what: pixel ($x,$y) is ($got), expected ($want) within ${timeout}s"
+    return 1
+}
+
+# Waits until the game sleeps waiting for events in five looks in a row, 0.1 s apart: whatever it
+# had been sent is handled by then. A loaded machine only makes this take longer, where a fixed
+# sleep before a check that something did not happen would let it pass too early.
+wait_game_quiet() {
+    local what=$1 deadline=$((SECONDS + ${2:-30})) quiet=0 state
+    while [ $SECONDS -lt $deadline ]; do
+        game_alive || return 1
+        state=$(awk '{ print $3 }' "/proc/$GAME_PID/stat" 2>/dev/null)
+        if [ "$state" = S ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        [ $quiet -ge 5 ] && return 0
+        sleep 0.1
+    done
+    fail "$what: the game never went quiet within ${2:-30}s"
     return 1
 }
 

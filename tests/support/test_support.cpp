@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "rules/config.h"
 
@@ -116,3 +117,31 @@ WorkingDir::~WorkingDir() {
 }
 
 std::string source_dir() { return VORREL_SOURCE_DIR; }
+
+namespace {
+
+std::string fixture_maps_dir() { return source_dir() + "/tests/support/maps"; }
+
+}  // namespace
+
+Map fixture_map(int64_t level) {
+    std::string why;
+    const auto text = read_whole_file(fixture_maps_dir() + "/map_" + std::to_string(level) + ".txt", &why);
+    if (!text) throw std::runtime_error(why);
+    std::optional<Map> map = read_map_text(*text, &why);
+    if (!map || !(why = check_playable(*map)).empty()) throw std::runtime_error("fixture map: " + why);
+    return *map;
+}
+
+void make_fixture_assets(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::path(folder) / "assets";
+    fs::create_directories(assets / "maps");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source_dir() + "/assets")) {
+        if (entry.path().filename() == "maps") continue;
+        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(fixture_maps_dir())) {
+        fs::copy_file(entry.path(), assets / "maps" / entry.path().filename());
+    }
+}

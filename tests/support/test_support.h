@@ -1,5 +1,5 @@
 // Helpers shared by the tests: a window under SDL's dummy driver, scripted events, a clock
-// that does not wait, and temporary folders.
+// that does not wait, temporary folders, and the tests' own maps.
 #pragma once
 #include <SDL.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "rules/maps.h"
 
 // The frame of a real 1000 x 800 window, the surface every screen draws on (dummy video driver unless the environment
 // says otherwise). SDL, SDL_ttf and the window are brought up once per test program.
@@ -70,3 +71,12 @@ private:
 
 // The repository root (where ./assets lives).
 std::string source_dir();
+
+// The tests' own maps (tests/support/maps: levels 1, 2 and 10), so that a change to a campaign
+// map fails only the tests about campaign maps and balance. Level 1 comes in from the left on
+// row 2 and leaves at the bottom; level 2 comes in from the top and leaves on the right; level
+// 10 runs straight down column 18.
+Map fixture_map(int64_t level);
+// Makes folder/assets as the game reads it: the repository's images and sounds, and the fixture
+// maps where the campaign's would be.
+void make_fixture_assets(const std::string& folder);
