@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Floods of clicks through the X server into the real game: the Escape behind a flood is
-# still handled, and the memory the flood made the game take comes back afterwards.
+# Floods of clicks and of keys through the X server into the real game: the Escape behind a
+# flood is still handled, and the memory the flood made the game take comes back afterwards.
 # Usage: bash tests/e2e_flood_test.sh <game exe> <repo root>
 set -uo pipefail
 
@@ -14,6 +14,9 @@ ROOT=$(cd "$ROOT" && pwd)
 # game's queues hold (1024 pointer events waiting, 65,535 in SDL's queue).
 RUNNING_CLICKS=60000
 BACKLOG_CLICKS=30000
+# Read one by one as they used to be, 20,000 waiting keys took 14 s and left 17 MB behind, and
+# 100,000 were not read within minutes.
+BACKLOG_KEYS=100000
 # A backlog of 30,000 clicks used to leave the game some 57 MB larger for good; what comes back
 # is within a few MB of the start.
 SETTLED_GROWTH_KB=16384
@@ -86,6 +89,21 @@ after=$(wait_memory_below $((before + SETTLED_GROWTH_KB)))
 note "$BACKLOG_CLICKS clicks waiting, then the menu: peak $(memory_kb VmHWM) kB, afterwards $after kB"
 if [ $measure_memory = 1 ] && [ $((after - before)) -gt $SETTLED_GROWTH_KB ]; then
     fail "after a backlog of $BACKLOG_CLICKS clicks the game holds $after kB, $((after - before)) kB more than before"
+fi
+
+# ---- a backlog of keys: the game stopped while a key is pressed and released again and again ----
+press Return
+wait_pixel 50 15 150,150,240 30 "the Wave box (bgblue)" || die "no board after \"new\""
+kill -STOP "$GAME_PID"
+# At a lower priority than the game, like the clicks; "a" does nothing in play.
+nice -n 10 "$E2E_PYTHON" "$E2E_DIR/key_flood.py" $BACKLOG_KEYS a || fail "key_flood.py failed"
+kill -CONT "$GAME_PID"
+press Escape
+wait_arrow "$top0" 90 "Escape behind a backlog of $BACKLOG_KEYS key presses" || die "the Escape behind the keys was lost"
+after=$(wait_memory_below $((before + SETTLED_GROWTH_KB)))
+note "$BACKLOG_KEYS key presses waiting, then the menu: peak $(memory_kb VmHWM) kB, afterwards $after kB"
+if [ $measure_memory = 1 ] && [ $((after - before)) -gt $SETTLED_GROWTH_KB ]; then
+    fail "after a backlog of $BACKLOG_KEYS key presses the game holds $after kB, $((after - before)) kB more than before"
 fi
 
 status=$(close_and_wait 60)

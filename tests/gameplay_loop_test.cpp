@@ -439,4 +439,40 @@ TEST_F(GameplayLoopTest, AFloodOfClicksLosesNoEscapeAndGivesItsMemoryBackOnce) {
     }
 }
 
+// The same for a flood of one key: presses of it beyond the bound are dropped as they come, so
+// the Escape behind seventy thousand of them is still in the first batch; a key short of the
+// bound loses nothing. The releases, which play does not read, have a bound of their own.
+TEST_F(GameplayLoopTest, AFloodOfOneKeyLosesNoEscapeAndGivesItsMemoryBackOnce) {
+    struct KeyFloodCase {
+        const char* name;
+        int presses;  // of "2" (red), then of "3" once (blue), all queued before the first pass
+        long dropped;
+        long given_back;
+    };
+    const KeyFloodCase cases[] = {
+        {"one press short of the bound", key_event_bound - 1, 0, 0},
+        {"seventy thousand presses", 70000, 70000 - key_event_bound, 1},
+    };
+    for (const KeyFloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        take_events();
+        clock.ticks = 0;
+        const long dropped_before = dropped_key_events();
+        const long given_back_before = flood_memory_given_back();
+        for (int i = 0; i < c.presses; ++i) push_key(SDLK_2);
+        push_key(SDLK_3);  // another key gets through the flood of the first
+        push_key(SDLK_ESCAPE);
+        EXPECT_EQ(gameplay(surface), Outcome::back);
+        EXPECT_EQ(clock.ticks, 0) << "the Escape was not in the first batch";
+        EXPECT_EQ(tower_type, "blue");
+        EXPECT_EQ(dropped_key_events() - dropped_before, c.dropped);
+        take_events();
+        take_events();
+        EXPECT_EQ(flood_memory_given_back() - given_back_before, c.given_back);
+        clear_events();
+    }
+}
+
 }  // namespace

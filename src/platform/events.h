@@ -1,4 +1,4 @@
-// SDL's event queue under a flood of pointer events.
+// SDL's event queue under a flood of pointer events or keys.
 #pragma once
 
 // SDL's queue holds at most 65,535 events and drops whatever comes while it is full: after a
@@ -7,16 +7,27 @@
 // queue never fills and a key or a close request always finds room. No hand comes near it
 // between two frames, so ordinary input is never touched.
 constexpr int pointer_event_bound = 1024;
+// The same for keys: presses of one key beyond this many waiting are dropped as they arrive, so
+// that a flood of one key leaves room for any other (the Escape behind it); releases and text,
+// which the game does not read, beyond this many. Under X11 the presses of one key beyond this
+// many read in one batch are left out of Xlib's own queue too, with their releases: SDL reads
+// every key release by searching all of Xlib's queue for a repeat, which made a backlog of keys
+// cost the square of its length. A release whose press went through always goes through, so no
+// key stays down.
+constexpr int key_event_bound = 1024;
 
 // Installs the guard once, right after SDL starts: SDL drops every pending event when a filter
 // is set. Under X11 it also turns SDL's mouse capture off, so that a click costs no wait for the
-// X server and the game reads a flood as fast as it comes. Harmless to call again.
+// X server and the game reads a flood as fast as it comes; the guard in Xlib's queue comes with
+// the first batch, once the window is there. Harmless to call again.
 void guard_event_queue();
 // A screen has taken its batch: the guard counts again what still waits. The first quiet batch
 // after a flood (one that dropped nothing) gives the memory the flood made the queues take
 // back to the system, once.
 void event_queue_taken();
-// Pointer events dropped since the start, for tests and diagnostics.
+// Pointer events and key events dropped since the start (in SDL's queue and in Xlib's), for
+// tests and diagnostics.
 long dropped_pointer_events();
+long dropped_key_events();
 // How many floods have given their memory back since the start, for tests and diagnostics.
 long flood_memory_given_back();
