@@ -77,6 +77,9 @@ std::set<std::string> files_below(const fs::path& folder) {
     return names;
 }
 
+// Every pair of tower sprites, kinds and levels, as far apart as a dichromat sees them.
+constexpr double minimum_apart_without_colour = 25.0;
+
 const char* const tile_files[] = {"dngn_rock_wall_00", "dngn_floor",     "dngn_floor_lair",
                                   "dngn_shallow_water", "dngn_enter_abyss", "dngn_exit"};
 
@@ -221,6 +224,70 @@ TEST(Artwork, TowerLevelsReadApartAndStandOutOnTheFloor) {
         }
         below = &tint;
         below_mean = sprite;
+    }
+}
+
+namespace {
+
+// Colour vision without the red or the green cones, simulated after Machado, Oliveira and
+// Fernandes (2009) at severity 1.0: their matrices act on linear RGB.
+struct Dichromacy {
+    const char* name;
+    double m[3][3];
+};
+const Dichromacy dichromacies[] = {
+    {"deuteranopia", {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}},
+    {"protanopia", {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}},
+};
+
+double to_linear(int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double to_srgb(double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    return 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+}
+
+// The mean colour of a sprite's visible pixels as the dichromat sees each of them.
+Mean seen_by(const Dichromacy& eye, const std::vector<Rgb>& pixels) {
+    Mean sum;
+    for (const Rgb& p : pixels) {
+        const double in[3] = {to_linear(p.r), to_linear(p.g), to_linear(p.b)};
+        double out[3];
+        for (int row = 0; row < 3; ++row) out[row] = to_srgb(eye.m[row][0] * in[0] + eye.m[row][1] * in[1] + eye.m[row][2] * in[2]);
+        sum.r += out[0], sum.g += out[1], sum.b += out[2];
+    }
+    const auto n = static_cast<double>(pixels.size());
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+}  // namespace
+
+// A player without the red or the green cones still tells every tower kind and level apart:
+// the base carries a crystal, windows and a door in separate colour channels, so each tint
+// lights its own mark and darkens the others, and the mean colours the dichromat sees stay
+// apart for every pair of sprites. White 3 and blue 5 are the exception the tints themselves
+// impose: at most (20, 20, 20) against at most (5, 5, 51), no base can part them by more than
+// about 38, so they are held to 35.
+TEST(Artwork, TowersReadApartWithoutColourVision) {
+    const Picture base = load(root / "assets/tiles/tower/wR_magenta.bmp");
+    ASSERT_FALSE(base.pixels.empty());
+    const auto darkest_pair = [](const Tint& a, const Tint& b) {
+        return std::string(a.kind) == "white" && a.level == 3 && std::string(b.kind) == "blue" && b.level == 5;
+    };
+    for (const Dichromacy& eye : dichromacies) {
+        SCOPED_TRACE(eye.name);
+        std::vector<Mean> seen;
+        for (const Tint& tint : tints) seen.push_back(seen_by(eye, visible_pixels(base, tint)));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            for (size_t j = i + 1; j < seen.size(); ++j) {
+                const double least = darkest_pair(tints[i], tints[j]) ? 35.0 : minimum_apart_without_colour;
+                EXPECT_GE(distance(seen[i], seen[j]), least)
+                    << tints[i].kind << " " << tints[i].level << " and " << tints[j].kind << " " << tints[j].level;
+            }
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // The sound effects: the committed WAV files are exactly what make_sound renders from sounds/,
 // make_sound writes what its recipe says, and the effects the game loads are short, with the
-// shot kept quiet since it is heard many times a second.
+// shot kept quiet since it is heard several times a second, and the exit warning the loudest.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +83,34 @@ TEST(SoundFiles, EveryEffectIsAShortSoundOfItsOwn) {
     EXPECT_EQ(names_with(root / "sounds", ".txt"),
               std::set<std::string>(sound_names.begin(), sound_names.end()))
         << "a recipe for every effect the game plays, and no other";
+}
+
+// How loud an effect sounds: the root mean square of its loudest 50 ms, in dB below full scale.
+double loudness(const Wav& wav) {
+    const size_t window = static_cast<size_t>(wav.audio.freq) / 20;
+    double loudest = 0;
+    for (size_t start = 0; start + window <= wav.samples.size(); start += window / 10) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) sum += double(wav.samples[i]) * wav.samples[i];
+        loudest = std::max(loudest, sum / double(window));
+    }
+    return 10 * std::log10(std::max(loudest, 1.0) / (32768.0 * 32768.0));
+}
+
+// The warning that an enemy took a point of the core must stand out of everything else the
+// game plays: the highest peak, and at least 3 dB louder than any other effect.
+TEST(SoundFiles, TheExitWarningIsTheLoudestEffect) {
+    const Wav warning = load_wav(root / "assets/sounds/exit_reached.wav");
+    ASSERT_FALSE(warning.samples.empty());
+    for (const char* name : sound_names) {
+        if (std::string(name) == "exit_reached") continue;
+        SCOPED_TRACE(name);
+        const Wav other = load_wav(root / "assets/sounds" / (std::string(name) + ".wav"));
+        ASSERT_FALSE(other.samples.empty());
+        EXPECT_GT(peak(warning), peak(other));
+        EXPECT_GE(loudness(warning) - loudness(other), 3.0)
+            << "warning " << loudness(warning) << " dB, this " << loudness(other) << " dB";
+    }
 }
 
 #ifdef VORREL_MAKE_SOUND
