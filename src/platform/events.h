@@ -16,6 +16,12 @@ void guard_event_queue();
 // after a flood (one that dropped nothing) gives the memory the flood made the queues take
 // back to the system, once.
 void event_queue_taken();
+// Whether a poll of SDL's events may find anything: false only when nothing can be waiting
+// anywhere (SDL's queue, Xlib's queue, the X connection, a termination signal) and SDL had a
+// full look a moment ago. A pass that finds nothing skips SDL's look at the X server, which
+// cost more than the rest of a quiet frame; where that cannot be told (drivers other than
+// X11), always true.
+bool events_may_be_waiting();
 // Pointer events dropped since the start, for tests and diagnostics.
 long dropped_pointer_events();
 // How many floods have given their memory back since the start, for tests and diagnostics.
