@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/events.h"
+
 void SystemClock::start() { last_tick_ = SDL_GetPerformanceCounter(); }
 
 // Measured in performance-counter units: whole milliseconds would allow 62.5 frames per second.
@@ -33,7 +35,7 @@ void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 void SystemClock::idle() { wait_for_events(100); }
 
 // Leaves the event where it is: the screen takes its whole batch afterwards.
-void SystemClock::wait_for_events(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms)); }
+void SystemClock::wait_for_events(uint32_t timeout_ms) { rest_until_events(timeout_ms); }
 
 namespace {
 FrameClock* current = nullptr;

@@ -135,6 +135,17 @@ bool events_may_be_waiting() {
     return true;
 }
 
+void rest_until_events(uint32_t timeout_ms) {
+#ifdef VORREL_XLIB_QUEUE
+    if (!events_may_be_waiting()) {
+        pollfd connection{ConnectionNumber(game_display()), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(timeout_ms));
+        return;
+    }
+#endif
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms));
+}
+
 void guard_event_queue() {
     read_clicks_without_grabs();
     SDL_EventFilter filter = nullptr;

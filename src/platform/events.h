@@ -1,5 +1,6 @@
 // SDL's event queue under a flood of pointer events.
 #pragma once
+#include <cstdint>
 
 // SDL's queue holds at most 65,535 events and drops whatever comes while it is full: after a
 // burst of clicks, the Escape or the close request behind them would be lost. Pointer events
@@ -22,6 +23,10 @@ void event_queue_taken();
 // cost more than the rest of a quiet frame; where that cannot be told (drivers other than
 // X11), always true.
 bool events_may_be_waiting();
+// Rests until an event may be waiting or the time is up. Under X11, while nothing can be
+// waiting, it sleeps on the X connection itself rather than in SDL's wait, which looks at the
+// server first and goes back to sleep for its whole time when a signal wakes it.
+void rest_until_events(uint32_t timeout_ms);
 // Pointer events dropped since the start, for tests and diagnostics.
 long dropped_pointer_events();
 // How many floods have given their memory back since the start, for tests and diagnostics.
