@@ -1,14 +1,25 @@
 // The yardstick of the CPU measurement: what any SDL program pays to show a 1000 x 800 window
 // at 60 frames a second, filling and flipping the whole window every frame and caring for
 // nothing else. Runs until it gets a close request or a signal.
+//   reference_frame                 presents the way SDL chooses by default
+//   reference_frame shared-memory   presents through X11 shared memory on the x11 driver, the
+//                                   way the game chooses (an SDL_FRAMEBUFFER_ACCELERATION in
+//                                   the environment still decides, as for the game)
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "reference_frame: %s\n", SDL_GetError());
         return 1;
+    }
+    const bool shared_memory = argc > 1 && std::strcmp(argv[1], "shared-memory") == 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // Before the window surface is first made, as the game's own choice is.
+    if (shared_memory && driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_Window* window = SDL_CreateWindow("reference frame", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1000, 800, 0);
     if (!window) {

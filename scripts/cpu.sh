@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # CPU the game costs on an X server, counted as the game process plus the X server, against a
 # reference program that fills and flips a 1000 x 800 window 60 times a second
-# (bench/reference_frame.cpp). Each program runs alone on a private Xvfb; the game is measured
+# (bench/reference_frame.cpp), once presenting the way SDL chooses by default and once through
+# X11 shared memory, the way the game chooses; the targets are judged against the second. Each
+# program runs alone on a private Xvfb; the game is measured
 # in the main menu, in play with no wave, in a running wave and on the credits screen waiting
 # for its key (after the pause), with each way SDL can present
 # the window (SDL_FRAMEBUFFER_ACCELERATION: "0" the X11 shared-memory path, "1" an OpenGL
@@ -71,13 +73,9 @@ measure() {
   awk -v d=$((p1 - p0 + x1 - x0)) -v hz="$HZ" -v s="$SECONDS_EACH" 'BEGIN { printf "%.2f", 100 * d / (hz * s) }'
 }
 
-run_reference() {  # accel setting ("" for SDL's default)
+run_reference() {  # "" for SDL's default, "shared-memory" for the game's way
   start_x
-  if [ -n "$1" ]; then
-    SDL_FRAMEBUFFER_ACCELERATION=$1 "$BENCH_BUILD/bench/reference_frame" >/dev/null 2>&1 &
-  else
-    env -u SDL_FRAMEBUFFER_ACCELERATION "$BENCH_BUILD/bench/reference_frame" >/dev/null 2>&1 &
-  fi
+  env -u SDL_FRAMEBUFFER_ACCELERATION "$BENCH_BUILD/bench/reference_frame" $1 >/dev/null 2>&1 &
   PPID_RUN=$!
   [ -n "$(window_of "$PPID_RUN")" ] || { echo "the reference program showed no window" >&2; exit 1; }
   measure
@@ -113,20 +111,31 @@ run_game() {  # accel setting ("" for the game's own choice)
 
 echo "measuring: ${SECONDS_EACH} s each, game or reference plus Xvfb, per cent of one core"
 ref_default=$(run_reference "")
-ref_shm=$(run_reference 0)
+ref_shm=$(run_reference shared-memory)
 read -r g_menu g_play g_wave g_credits <<<"$(run_game "")"
 read -r s_menu s_play s_wave s_credits <<<"$(run_game 0)"
 read -r t_menu t_play t_wave t_credits <<<"$(run_game 1)"
 
 printf '\nreference (fill and flip, 60/s): SDL default %s %%, shared memory %s %%\n\n' "$ref_default" "$ref_shm"
 printf '%-30s %9s %9s %9s %9s\n' "game, presented through" "menu" "play" "wave" "credits"
-ratio() { awk -v a="$1" -v r="$ref_default" 'BEGIN { printf "%.3f", a / r }'; }
+ratio() { awk -v a="$1" -v r="$2" 'BEGIN { printf "%.3f", a / r }'; }
 row() {
   printf '%-30s %8s%% %8s%% %8s%% %8s%%\n' "$1" "$2" "$3" "$4" "$5"
-  printf '%-30s %8sx %8sx %8sx %8sx\n' "  x reference (SDL default)" \
-    "$(ratio "$2")" "$(ratio "$3")" "$(ratio "$4")" "$(ratio "$5")"
+  printf '%-30s %8sx %8sx %8sx %8sx\n' "  x reference, shared memory" \
+    "$(ratio "$2" "$ref_shm")" "$(ratio "$3" "$ref_shm")" "$(ratio "$4" "$ref_shm")" "$(ratio "$5" "$ref_shm")"
+  printf '%-30s %8sx %8sx %8sx %8sx\n' "  x reference, SDL default" \
+    "$(ratio "$2" "$ref_default")" "$(ratio "$3" "$ref_default")" "$(ratio "$4" "$ref_default")" "$(ratio "$5" "$ref_default")"
 }
 row "its own choice" "$g_menu" "$g_play" "$g_wave" "$g_credits"
 row "shared memory (=0)" "$s_menu" "$s_play" "$s_wave" "$s_credits"
 row "OpenGL texture (=1)" "$t_menu" "$t_play" "$t_wave" "$t_credits"
-printf '\ntargets (its own choice): menu <= 0.05x, play <= 0.15x, wave <= 0.30x\n'
+
+# The targets, for the game's own choice against the shared-memory reference.
+verdict() {  # name value limit
+  awk -v n="$1" -v a="$2" -v r="$ref_shm" -v l="$3" \
+    'BEGIN { x = a / r; printf "%-22s %6.3fx  <= %.2fx  %s\n", n, x, l, (x <= l ? "met" : "missed") }'
+}
+printf '\ntargets (its own choice against the shared-memory reference):\n'
+verdict "main menu" "$g_menu" 0.03
+verdict "play, no wave" "$g_play" 0.05
+verdict "first wave of map 1" "$g_wave" 0.10

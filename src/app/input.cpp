@@ -7,7 +7,7 @@
 std::vector<SDL_Event> take_events() {
     std::vector<SDL_Event> batch;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (events_may_be_waiting() && SDL_PollEvent(&event)) {
         if (!translate_event(event)) continue;
         // Held keys repeat in SDL; the game acts as if key repeat were off.
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;

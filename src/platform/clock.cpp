@@ -2,19 +2,30 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/events.h"
+
 void SystemClock::start() { last_tick_ = SDL_GetPerformanceCounter(); }
 
 // Measured in performance-counter units: whole milliseconds would allow 62.5 frames per second.
+// One sleep to the moment the frame is due: waking every millisecond to look at the clock cost
+// more than the whole of a quiet frame. The next frame is due a frame after this one was, so
+// the sleep's own lateness is not added up; a frame that came late starts the count anew, and
+// nothing is caught up.
 void SystemClock::tick(int fps) {
     const uint64_t per_second = SDL_GetPerformanceFrequency();
-    const uint64_t frame = per_second / static_cast<uint64_t>(fps);
-    uint64_t now = SDL_GetPerformanceCounter();
-    while (now - last_tick_ < frame) {
-        const uint64_t left_ms = (frame - (now - last_tick_)) * 1000 / per_second;
-        SDL_Delay(left_ms > 1 ? static_cast<uint32_t>(left_ms - 1) : 0);
-        now = SDL_GetPerformanceCounter();
+    const uint64_t due = last_tick_ + per_second / static_cast<uint64_t>(fps);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= due) {
+        last_tick_ = now;
+        return;
     }
-    last_tick_ = now;
+    const uint64_t left = due - now;
+    const uint64_t left_ns = left / per_second * 1000000000 + left % per_second * 1000000000 / per_second;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left_ns));
+    last_tick_ = due;
 }
 
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
@@ -24,7 +35,7 @@ void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 void SystemClock::idle() { wait_for_events(100); }
 
 // Leaves the event where it is: the screen takes its whole batch afterwards.
-void SystemClock::wait_for_events(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms)); }
+void SystemClock::wait_for_events(uint32_t timeout_ms) { rest_until_events(timeout_ms); }
 
 namespace {
 FrameClock* current = nullptr;

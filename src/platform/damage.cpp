@@ -15,7 +15,9 @@ DamageGrid::DamageGrid(SDL_Surface* watched)
       cols_((watched->w + cell - 1) / cell),
       rows_((watched->h + cell - 1) / cell),
       cells_(static_cast<size_t>(cols_ * rows_), 0),
+      row_marks_(static_cast<size_t>(rows_), 0),
       taken_(cells_.size(), 0) {
+    marked_.reserve(cells_.size());  // never grows again: marking allocates nothing
     for (DamageGrid*& w : watchers) {
         if (!w) {
             w = this;
@@ -36,25 +38,25 @@ void DamageGrid::add(SDL_Rect rect) {
     const int right = std::min(rect.x + rect.w, surface_->w), bottom = std::min(rect.y + rect.h, surface_->h);
     if (left >= right || top >= bottom) return;
     for (int r = top / cell; r <= (bottom - 1) / cell; ++r) {
-        for (int c = left / cell; c <= (right - 1) / cell; ++c) {
-            uint8_t& marked = cells_[static_cast<size_t>(r * cols_ + c)];
-            count_ += marked ? 0 : 1;
-            marked = 1;
-        }
+        for (int c = left / cell; c <= (right - 1) / cell; ++c) mark(static_cast<size_t>(r * cols_ + c));
     }
 }
 
+void DamageGrid::mark(size_t at) {
+    if (cells_[at]) return;
+    cells_[at] = 1;
+    marked_.push_back(static_cast<uint32_t>(at));
+    ++row_marks_[at / static_cast<size_t>(cols_)];
+    ++count_;
+}
+
 void DamageGrid::add_all() {
-    std::fill(cells_.begin(), cells_.end(), 1);
-    count_ = static_cast<int>(cells_.size());
+    for (size_t at = 0; at < cells_.size(); ++at) mark(at);
 }
 
 void DamageGrid::merge(const DamageGrid& other) {
     if (other.cells_.size() != cells_.size()) return add_all();
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        count_ += (other.cells_[i] && !cells_[i]) ? 1 : 0;
-        cells_[i] |= other.cells_[i];
-    }
+    for (const uint32_t at : other.marked_) mark(at);
 }
 
 bool DamageGrid::touches(SDL_Rect rect) const {
@@ -72,7 +74,9 @@ bool DamageGrid::touches(SDL_Rect rect) const {
 
 void DamageGrid::clear() {
     if (count_ == 0) return;
-    std::fill(cells_.begin(), cells_.end(), 0);
+    for (const uint32_t at : marked_) cells_[at] = 0;
+    std::fill(row_marks_.begin(), row_marks_.end(), 0);
+    marked_.clear();
     count_ = 0;
 }
 

@@ -1,5 +1,7 @@
 // Where drawing touched a surface: a grid of 16-pixel cells, so that a frame can put back and
-// present only the parts that may have changed instead of the whole picture.
+// present only the parts that may have changed instead of the whole picture. The grid also
+// lists its marked cells, so that a frame that touched a few cells pays for a few cells, not
+// for the whole grid, when it is merged, walked or cleared.
 #pragma once
 #include <SDL.h>
 
@@ -33,10 +35,14 @@ public:
     void for_each(F f) const;
 
 private:
+    void mark(size_t at);
+
     SDL_Surface* surface_;
     int cols_, rows_;
     std::vector<uint8_t> cells_;
-    mutable std::vector<uint8_t> taken_;  // scratch of for_each, kept to save allocations
+    std::vector<uint32_t> marked_;      // the marked cells, each once, in the order they came
+    std::vector<int> row_marks_;        // marked cells per row: rows without any are skipped
+    mutable std::vector<uint8_t> taken_;  // scratch of for_each, all zero between calls
     int count_ = 0;
 };
 
@@ -48,8 +54,8 @@ void note_drawn(const DamageGrid& grid);
 template <class F>
 void DamageGrid::for_each(F f) const {
     if (count_ == 0) return;
-    taken_.assign(cells_.size(), 0);
     for (int r = 0; r < rows_; ++r) {
+        if (row_marks_[static_cast<size_t>(r)] == 0) continue;
         for (int c = 0; c < cols_; ++c) {
             const size_t at = static_cast<size_t>(r * cols_ + c);
             if (!cells_[at] || taken_[at]) continue;
@@ -74,4 +80,6 @@ void DamageGrid::for_each(F f) const {
             c = end - 1;
         }
     }
+    // Only marked cells were taken: putting them back costs what was marked.
+    for (const uint32_t at : marked_) taken_[at] = 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/window.h"
 
 #if defined(__GLIBC__)
@@ -16,6 +17,7 @@
 #include <X11/Xlibint.h>
 #include <dlfcn.h>
 #define VORREL_XLIB_QUEUE 1
+#include <poll.h>
 #endif
 
 namespace {
@@ -220,7 +222,64 @@ void give_back_flood_memory() {
     ++memory_given_back;
 }
 
+#ifdef VORREL_XLIB_QUEUE
+// The X connection of the game's window, found once per window.
+struct XConnection {
+    SDL_Window* window = nullptr;
+    Display* display = nullptr;
+};
+XConnection x_connection;
+
+Display* game_display() {
+    SDL_Window* window = game_window();
+    if (window != x_connection.window) {
+        x_connection = XConnection{window, nullptr};
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            x_connection.display = info.info.x11.display;
+        }
+    }
+    return x_connection.display;
+}
+#endif
+
+// SDL's look also does chores of its own on a timer (keeping the screen saver off, settling
+// focus changes): it still comes a few times a second, and right after the window was sent a
+// picture, since waiting for the server's answer may have read events off the connection.
+constexpr Uint32 longest_without_look_ms = 250;
+Uint32 last_look = 0;
+long sent_at_last_look = -1;
+
 }  // namespace
+
+bool events_may_be_waiting() {
+#ifdef VORREL_XLIB_QUEUE
+    Display* display = game_display();
+    const Uint32 now = SDL_GetTicks();
+    const bool quiet = display && !termination_requested() && frames_sent() == sent_at_last_look &&
+                       now - last_look < longest_without_look_ms && QLength(display) == 0 &&
+                       SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
+    if (quiet) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, 0) == 0) return false;
+    }
+    last_look = now;
+    sent_at_last_look = frames_sent();
+#endif
+    return true;
+}
+
+void rest_until_events(uint32_t timeout_ms) {
+#ifdef VORREL_XLIB_QUEUE
+    if (!events_may_be_waiting()) {
+        pollfd connection{ConnectionNumber(game_display()), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(timeout_ms));
+        return;
+    }
+#endif
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms));
+}
 
 void guard_event_queue() {
     read_clicks_without_grabs();

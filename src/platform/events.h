@@ -1,5 +1,6 @@
 // SDL's event queue under a flood of pointer events or keys.
 #pragma once
+#include <cstdint>
 
 // SDL's queue holds at most 65,535 events and drops whatever comes while it is full: after a
 // burst of clicks, the Escape or the close request behind them would be lost. Pointer events
@@ -25,6 +26,16 @@ void guard_event_queue();
 // after a flood (one that dropped nothing) gives the memory the flood made the queues take
 // back to the system, once.
 void event_queue_taken();
+// Whether a poll of SDL's events may find anything: false only when nothing can be waiting
+// anywhere (SDL's queue, Xlib's queue, the X connection, a termination signal) and SDL had a
+// full look a moment ago. A pass that finds nothing skips SDL's look at the X server, which
+// cost more than the rest of a quiet frame; where that cannot be told (drivers other than
+// X11), always true.
+bool events_may_be_waiting();
+// Rests until an event may be waiting or the time is up. Under X11, while nothing can be
+// waiting, it sleeps on the X connection itself rather than in SDL's wait, which looks at the
+// server first and goes back to sleep for its whole time when a signal wakes it.
+void rest_until_events(uint32_t timeout_ms);
 // Pointer events and key events dropped since the start (in SDL's queue and in Xlib's), for
 // tests and diagnostics.
 long dropped_pointer_events();
