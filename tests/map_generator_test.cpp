@@ -269,7 +269,7 @@ bool floor_beside_road(const Map& map) {
     return false;
 }
 
-// Forty cells of rows `top` to `top` + 2, none of them `except`.
+// The given cells, then cells of rows `top` to `top` + 2: forty in all.
 std::vector<Pos> water_rows(int64_t top, const std::vector<Pos>& first = {}) {
     std::vector<Pos> cells = first;
     for (int64_t y = top; y <= top + 2; ++y)
@@ -430,21 +430,19 @@ TEST(CreateMap, EveryFreeRunGivesAPlayableMap) {
         // floor beside it.
         EXPECT_GE(arrows + 2, 8);
         EXPECT_TRUE(floor_beside_road(map));
-        {
-            ASSERT_EQ(map.at(entrance), Tile::entrance);
-            EXPECT_FALSE(on_border(exit));
-            // Follow the arrows: every one is visited once, and they end on the exit.
-            Pos p = step_from(map, entrance);
-            EXPECT_NE(p, exit) << "the exit is next to the entrance";
-            int visited = 0;
-            while (is_path(map.at(p)) && visited <= arrows) {
-                p = step_from(map, p);
-                ++visited;
-            }
-            EXPECT_EQ(p, exit);
-            EXPECT_EQ(visited, arrows);
-            EXPECT_LE(arrows, 119);
+        ASSERT_EQ(map.at(entrance), Tile::entrance);
+        EXPECT_FALSE(on_border(exit));
+        // Follow the arrows: every one is visited once, and they end on the exit.
+        Pos p = step_from(map, entrance);
+        EXPECT_NE(p, exit) << "the exit is next to the entrance";
+        int visited = 0;
+        while (is_path(map.at(p)) && visited <= arrows) {
+            p = step_from(map, p);
+            ++visited;
         }
+        EXPECT_EQ(p, exit);
+        EXPECT_EQ(visited, arrows);
+        EXPECT_LE(arrows, 119);
         EXPECT_EQ(check_playable(map), "");
     }
     EXPECT_EQ(seen, allowed) << "some allowed entrance never came up in 2000 maps";
