@@ -212,6 +212,22 @@ TEST_P(CampaignMap, HasFloorForTowersWithinReachOfThePath) {
     EXPECT_GT(tower_spots(map, walk.cells), 0);
 }
 
+// Most floor should be worth building on: at least a third of it lies within a level-1 tower's
+// reach of the road, so a newcomer's money is not drawn off into open ground.
+TEST_P(CampaignMap, AtLeastAThirdOfTheFloorReachesTheRoad) {
+    ASSERT_TRUE(map.entrance.has_value());
+    const Walk walk = walk_path(map);
+    ASSERT_EQ(walk.fault, "");
+    int floor = 0;
+    for (int64_t row = 1; row < board_side; ++row) {
+        for (int64_t column = 0; column < board_side - 1; ++column) {
+            floor += inside(map, {column, row}) && map.at({column, row}) == Tile::floor;
+        }
+    }
+    const int spots = tower_spots(map, walk.cells);
+    EXPECT_GE(3 * spots, floor) << spots << " of " << floor << " floor cells reach the road";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, CampaignMap, ::testing::Range(1, campaign_levels + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "map_" + std::to_string(info.param);

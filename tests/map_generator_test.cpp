@@ -1,6 +1,7 @@
 // The random map generator: scripted draws for the edge cases, many free runs for its promises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -80,11 +81,12 @@ std::vector<Pos> water_cells() {
     return cells;
 }
 
+// One map drawn from the script, whatever its road; create_map's second draws are tested below.
 const Map& generate(const Script& script) {
     ScriptedRandom source(script.draws);
     {
         RandomScope scope(source);
-        create_map();
+        game_map = draw_map();
     }
     EXPECT_EQ(source.remaining(), 0u) << "draws left over";
     return *game_map;
@@ -265,6 +267,125 @@ TEST(CreateMap, WaterWalkerStepsByItsListAndKeepsOffTheBorderRows) {
     }
 }
 
+// Whether some floor cell touches the entrance or an arrow, side or corner.
+bool floor_beside_road(const Map& map) {
+    for (int64_t y = 1; y < 19; ++y) {
+        for (int64_t x = 1; x < 19; ++x) {
+            if (at(map, x, y) != Tile::floor) continue;
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    const Tile t = at(map, x + dx, y + dy);
+                    if (is_path(t) || t == Tile::entrance) return true;
+                }
+        }
+    }
+    return false;
+}
+
+// The given cells, then cells of rows `top` to `top` + 2: forty in all.
+std::vector<Pos> water_rows(int64_t top, const std::vector<Pos>& first = {}) {
+    std::vector<Pos> cells = first;
+    for (int64_t y = top; y <= top + 2; ++y)
+        for (int64_t x = 1; x <= 18 && cells.size() < 40; ++x) cells.push_back({x, y});
+    return cells;
+}
+
+bool same_map(const Map& a, const Map& b) { return a.raw == b.raw && a.entrance == b.entrance && a.exit == b.exit; }
+
+// A road straight down from (5, 0), one corridor per given length; the remaining corridors
+// point up, into the road, and cannot move. The road's cells: the entrance, then one per step.
+Script road_down(const std::vector<int64_t>& lengths) {
+    Script script;
+    script.entrance(5, 0, false);
+    for (int64_t len : lengths) script.corridor(len, corridor_down);
+    for (size_t i = lengths.size(); i < 20; ++i) script.corridor(3, corridor_up);
+    return script;
+}
+
+Script then(Script first, const Script& second) {
+    first.draws.insert(first.draws.end(), second.draws.begin(), second.draws.end());
+    return first;
+}
+
+// The floor beside the 8-cell road of road_down({5, 2}): columns 4 and 6, rows 1 to 7.
+std::vector<Pos> beside_short_road() {
+    std::vector<Pos> cells;
+    for (int64_t y = 1; y <= 7; ++y) cells.insert(cells.end(), {{4, y}, {6, y}});
+    return cells;
+}
+
+// A map with no road, too short a road, or no floor a level-1 tower could shoot it from, is
+// drawn again from the draws that follow; a map just inside every bound is kept as drawn.
+TEST(CreateMap, DrawsAgainAMapWithoutARoadWorthDefending) {
+    Script no_road;
+    no_road.entrance(5, 0, false);  // (5, 0): only "dpath" leads in
+    for (int i = 0; i < 20; ++i) no_road.corridor(6, std::vector<int64_t>{corridor_up, corridor_left, corridor_right}[i % 3]);
+    no_road.water_at(water_cells());
+    std::vector<Pos> all_but_one = beside_short_road();
+    all_but_one.back() = {18, 16};  // (6, 7) stays floor
+    const Script good = then(road_down({6, 3}), Script().water_at(water_rows(12)));
+    const struct {
+        const char* what;
+        Script first;
+        bool drawn_again;
+    } cases[] = {
+        {"no road", no_road, true},
+        {"entrance, one arrow, exit", then(road_down({2}), Script().water_at(water_rows(12))), true},
+        {"a road of 7 cells", then(road_down({6}), Script().water_at(water_rows(12))), true},
+        {"a road of 8 cells", then(road_down({5, 2}), Script().water_at(water_rows(12))), false},
+        {"8 cells, all floor beside it water", then(road_down({5, 2}), Script().water_at(water_rows(12, beside_short_road()))),
+         true},
+        {"8 cells, one floor cell beside it at a corner", then(road_down({5, 2}), Script().water_at(water_rows(12, all_but_one))),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        const Map first = generate(c.first);
+        const Map expected = c.drawn_again ? generate(good) : first;
+        ScriptedRandom source(c.drawn_again ? then(c.first, good).draws : c.first.draws);
+        {
+            RandomScope scope(source);
+            create_map();
+        }
+        EXPECT_EQ(source.remaining(), 0u) << "draws left over";
+        EXPECT_TRUE(same_map(*game_map, expected));
+    }
+}
+
+// Seed 5 of the seeded source used to give a map whose exit lies on its entrance: a wave walked
+// straight out. Now the same seed gives the next map it draws; seed 0's first map was always
+// good and comes out draw for draw, leaving the source where it left it.
+TEST(CreateMap, ASeedThatGaveNoRoadNowGivesTheNextMap) {
+    reset_state();
+    for (const uint64_t seed : {uint64_t{5}, uint64_t{0}}) {
+        SCOPED_TRACE(seed);
+        SeededRandom drawn(seed);
+        Map first, second;
+        int64_t after = 0;
+        {
+            RandomScope scope(drawn);
+            first = draw_map();
+            second = draw_map();
+            after = rng().randint(0, 1'000'000);
+        }
+        SeededRandom played(seed);
+        {
+            RandomScope scope(played);
+            create_map();
+            if (seed == 5) {
+                EXPECT_EQ(first.exit, first.entrance) << "seed 5 no longer gives a map without a road";
+                EXPECT_TRUE(same_map(*game_map, second));
+                EXPECT_EQ(rng().randint(0, 1'000'000), after);
+            } else {
+                EXPECT_TRUE(same_map(*game_map, first));
+                EXPECT_TRUE(same_map(second, draw_map()));
+            }
+        }
+        EXPECT_NE(game_map->at(*game_map->entrance), Tile::exit);
+    }
+}
+
 // The 68 border cells the entrance may take: places 1 to 17 along each side.
 std::set<std::pair<int64_t, int64_t>> allowed_entrances() {
     std::set<std::pair<int64_t, int64_t>> cells;
@@ -318,24 +439,23 @@ TEST(CreateMap, EveryFreeRunGivesAPlayableMap) {
         }
 
         const int arrows = count_of(map, is_path);
-        if (map.at(entrance) == Tile::exit) {
-            EXPECT_EQ(exit, entrance);
-            EXPECT_EQ(arrows, 0);
-        } else {
-            ASSERT_EQ(map.at(entrance), Tile::entrance);
-            EXPECT_FALSE(on_border(exit));
-            // Follow the arrows: every one is visited once, and they end on the exit.
-            Pos p = step_from(map, entrance);
-            EXPECT_NE(p, exit) << "the exit is next to the entrance";
-            int visited = 0;
-            while (is_path(map.at(p)) && visited <= arrows) {
-                p = step_from(map, p);
-                ++visited;
-            }
-            EXPECT_EQ(p, exit);
-            EXPECT_EQ(visited, arrows);
-            EXPECT_LE(arrows, 119);
+        // Never a map without a road to defend: at least 8 cells from entrance to exit, and
+        // floor beside it.
+        EXPECT_GE(arrows + 2, 8);
+        EXPECT_TRUE(floor_beside_road(map));
+        ASSERT_EQ(map.at(entrance), Tile::entrance);
+        EXPECT_FALSE(on_border(exit));
+        // Follow the arrows: every one is visited once, and they end on the exit.
+        Pos p = step_from(map, entrance);
+        EXPECT_NE(p, exit) << "the exit is next to the entrance";
+        int visited = 0;
+        while (is_path(map.at(p)) && visited <= arrows) {
+            p = step_from(map, p);
+            ++visited;
         }
+        EXPECT_EQ(p, exit);
+        EXPECT_EQ(visited, arrows);
+        EXPECT_LE(arrows, 119);
         EXPECT_EQ(check_playable(map), "");
     }
     EXPECT_EQ(seen, allowed) << "some allowed entrance never came up in 2000 maps";

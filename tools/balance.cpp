@@ -185,12 +185,88 @@ void greedy(const std::vector<Pos>& path) {
     }
 }
 
+// Newcomer: every purchase is drawn at random, from the run's random source, among the ones
+// that reach the road: a new tower of any kind on a free floor cell whose reach touches it, or an
+// upgrade of a tower that reaches it once upgraded. Buys until nothing of that kind is affordable.
+void newcomer(const std::vector<Pos>& path) {
+    struct Purchase {
+        Pos site;
+        const char* kind;  // nullptr: an upgrade
+    };
+    for (;;) {
+        std::vector<Purchase> open;
+        for (const Tower& t : data.towers) {
+            if (t.level < t.max_level && data.money >= t.upgrade_cost && cover(path, t.pos(), t.range + 1) > 0) {
+                open.push_back({t.pos(), nullptr});
+            }
+        }
+        if (data.money >= tower_price) {
+            for (const Pos& s : free_sites(*game_map)) {
+                for (const TowerKind& k : tower_kinds) {
+                    if (cover(path, s, k.range) > 0) open.push_back({s, k.name});
+                }
+            }
+        }
+        if (open.empty()) return;
+        const Purchase& p = open[static_cast<size_t>(rng().randrange(0, static_cast<int64_t>(open.size())))];
+        const int64_t money = data.money;
+        if (p.kind) {
+            place(p.kind, p.site);
+        } else {
+            click_tile(p.site);
+        }
+        if (data.money == money) return;
+    }
+}
+
+// Cheap: the cheapest purchase that reaches the most road once bought. Between equals the kind
+// the selector shows first wins (a newcomer's selector starts on white), then the other kinds in
+// the selector's order, then upgrades; sites in reading order.
+void cheap_from(const std::vector<Pos>& path, const char* first) {
+    for (;;) {
+        int64_t best_price = 0, best_reach = 0;
+        Pos best{};
+        const char* kind = nullptr;  // nullptr: an upgrade
+        const auto consider = [&](int64_t price, int64_t reach, Pos site, const char* k) {
+            if (reach == 0 || data.money < price) return;
+            if (best_reach == 0 || price < best_price || (price == best_price && reach > best_reach)) {
+                best_price = price, best_reach = reach, best = site, kind = k;
+            }
+        };
+        if (data.money >= tower_price) {
+            std::vector<const TowerKind*> order;
+            for (const TowerKind& k : tower_kinds) {
+                if (std::strcmp(k.name, first) == 0) order.insert(order.begin(), &k);
+                else order.push_back(&k);
+            }
+            for (const TowerKind* k : order) {
+                for (const Pos& s : free_sites(*game_map)) consider(tower_price, cover(path, s, k->range), s, k->name);
+            }
+        }
+        for (const Tower& t : data.towers) {
+            if (t.level < t.max_level) consider(t.upgrade_cost, cover(path, t.pos(), t.range + 1), t.pos(), nullptr);
+        }
+        if (best_reach == 0) return;
+        const int64_t money = data.money;
+        if (kind) {
+            place(kind, best);
+        } else {
+            click_tile(best);
+        }
+        if (data.money == money) return;
+    }
+}
+
+void cheap(const std::vector<Pos>& path) { cheap_from(path, "white"); }
+void cheap_red(const std::vector<Pos>& path) { cheap_from(path, "red"); }
+
 struct Strategy {
     const char* name;
     void (*spend)(const std::vector<Pos>& path);
 };
 
-constexpr Strategy strategies[] = {{"spread", spread}, {"hard", hard}, {"greedy", greedy}};
+constexpr Strategy strategies[] = {{"spread", spread},     {"hard", hard},          {"greedy", greedy},
+                                   {"newcomer", newcomer}, {"cheap", cheap}, {"cheap-red", cheap_red}};
 
 // What one run did on each level it reached.
 struct LevelResult {

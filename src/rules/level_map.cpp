@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int corridor_count = 20;  // fixed, whatever the board size
+constexpr size_t min_road_cells = 8;  // entrance to exit, both counted
 // A playable map is 20 lines of at most 20 characters, a few hundred bytes; anything much
 // larger is refused before it is decoded.
 constexpr size_t max_map_bytes = 4096;
@@ -98,7 +99,7 @@ bool parse_map(int64_t level) {
     return true;
 }
 
-void create_map() {
+Map draw_map() {
     const int64_t n = map_size;
     Map map;
 
@@ -125,6 +126,30 @@ void create_map() {
     cell(map, vertex) = Tile::exit;
 
     scatter_water(map, n);
+    return map;
+}
+
+bool worth_defending(const Map& map) {
+    // Where an enemy can be shot: the entrance and the arrows. The road's length counts the exit too.
+    const std::vector<Pos> road = route_from_entrance(map);
+    if (road.empty() || road.size() + 1 < min_road_cells) return false;
+    for (int64_t row = 1; row < map_size; ++row) {
+        for (int64_t column = 0; column < map_size - 1; ++column) {
+            if (!map.has_cell(column, row) || map.at(Pos{column, row}) != Tile::floor) continue;
+            for (const Pos& p : road) {
+                const int64_t dx = p.x - column, dy = p.y - row;
+                if (dx * dx + dy * dy <= 2) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void create_map() {
+    // A map with no road, a very short one, or none a tower can reach lets waves walk out
+    // unopposed: draw it again from the same source. Every other map is the first draw.
+    Map map = draw_map();
+    while (!worth_defending(map)) map = draw_map();
     game_map = std::move(map);
 }
 
