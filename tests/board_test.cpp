@@ -26,6 +26,7 @@
 #include "view/board.h"
 #include "view/frame_cache.h"
 #include "gfx/text.h"
+#include "pictures.h"
 #include "test_support.h"
 
 namespace {
@@ -242,10 +243,7 @@ std::optional<SDL_Point> find_text(SDL_Surface* drawn, SDL_Surface* bare, SDL_Su
         for (int x = near_x - 4; x <= near_x + 4; ++x) {
             SDL_BlitSurface(bare, nullptr, scratch.get(), nullptr);
             blit_at(scratch.get(), text, x, y);
-            SDL_LockSurface(drawn);
-            const bool same = std::memcmp(scratch->pixels, drawn->pixels, static_cast<size_t>(drawn->pitch) * drawn->h) == 0;
-            SDL_UnlockSurface(drawn);
-            if (same) return SDL_Point{x, y};
+            if (picture_difference(scratch.get(), drawn).empty()) return SDL_Point{x, y};
         }
     }
     return std::nullopt;

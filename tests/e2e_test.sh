@@ -155,12 +155,20 @@ check_colour_in "$E2E_TMP/scaled.png" "left bar" 5 350 0,0,0
 check_colour_in "$E2E_TMP/scaled.png" "right bar" 894 350 0,0,0
 check_colour_in "$E2E_TMP/scaled.png" "background inside the frame" 100 350 20,20,20
 # A click at the selector's scaled place (frame 910,453) steps the kind; one on the bar beside
-# it, where the unscaled selector would be, does nothing.
+# it, where the unscaled selector would be, does nothing. The game handles events in order: F
+# after the click shows the "2x" mark at the frame's bottom left only once the click is handled.
 check_colour_in "$E2E_TMP/scaled.png" "selector before the clicks" 808 396 240,240,240
+mark_region=200x60+12+640
+no_mark=$(region_hash $mark_region)
 click_at 892 453
-sleep 1
+press f
+wait_region_change $mark_region "$no_mark" 20 "the 2x mark after F in the scaled window" >/dev/null
 shot "$E2E_TMP/bar-click.png"
 check_colour_in "$E2E_TMP/bar-click.png" "selector after a click on the bar" 808 396 240,240,240
+press f
+deadline=$((SECONDS + 20))
+while [ "$(region_hash $mark_region)" != "$no_mark" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+[ "$(region_hash $mark_region)" = "$no_mark" ] || fail "the 2x mark stayed after F again"
 click_at 808 396
 wait_pixel 808 396 255,0,0 20 "the selector after a click in the scaled window"
 # A key: Escape shows the menu (no HUD), Return on "new" brings play back.

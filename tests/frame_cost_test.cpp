@@ -26,7 +26,8 @@
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
-#include "shell_checks.h"
+#include "pictures.h"
+#include "screen_test.h"
 #include "test_support.h"
 
 // Every C++ allocation of this program is counted, so a test can see that a frame makes none.
@@ -44,22 +45,16 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class FrameCostTest : public ::testing::Test {
+class FrameCostTest : public ScreenTest {
 protected:
     void SetUp() override {
-        reset_state();
-        clear_events();
-        surface = test_surface();
+        ScreenTest::SetUp();
         ASSERT_TRUE(enter_play(surface, play));
         data.money = 1000;
         data.towers.emplace_back(Pos{3, 1}, "white");
         data.towers.emplace_back(Pos{7, 1}, "blue");
     }
-    void TearDown() override { clear_events(); }
 
-    SandboxFolder sandbox{true};  // play reads the tests' own maps
-    SDL_Surface* surface = nullptr;
-    ScriptedClock clock;
     Play play;
 };
 
@@ -80,26 +75,6 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     box(2, colors::bgred, "Core: " + std::to_string(data.core));
     box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
-}
-
-// The first differing pixel as "x,y", or "" when both surfaces hold the same bytes.
-std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
-    SDL_LockSurface(a);
-    SDL_LockSurface(b);
-    std::string where;
-    for (int y = 0; y < a->h && where.empty(); ++y) {
-        const auto* ra = static_cast<const Uint32*>(a->pixels) + y * (a->pitch / 4);
-        const auto* rb = static_cast<const Uint32*>(b->pixels) + y * (b->pitch / 4);
-        for (int x = 0; x < a->w; ++x) {
-            if (ra[x] != rb[x]) {
-                where = std::to_string(x) + "," + std::to_string(y);
-                break;
-            }
-        }
-    }
-    SDL_UnlockSurface(b);
-    SDL_UnlockSurface(a);
-    return where;
 }
 
 TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveAllocateNothingAndDrawTheBoardOnce) {
@@ -201,14 +176,14 @@ TEST_F(FrameCostTest, AFrameAfterEnemiesAndShotsPutsBackExactlyWhatTheyCovered) 
         if (pass == 1) whole_copies = play.cache.whole_copies;
         draw_frame(surface, play.assets, play.layout, play.cache);
         draw_anew(reference.get(), play);
-        ASSERT_EQ(first_difference(surface, reference.get()), "");
+        ASSERT_EQ(picture_difference(surface, reference.get()), "");
     }
     EXPECT_GT(data.score, 0) << "the towers should have hit something";
     // Most of the frame drawn over, the HUD left alone: the whole background comes back, and
     // the HUD with it.
     fill_rect(surface, SDL_Rect{0, 100, 1000, 700}, colors::shots);
     draw_frame(surface, play.assets, play.layout, play.cache);
-    EXPECT_EQ(first_difference(surface, reference.get()), "");
+    EXPECT_EQ(picture_difference(surface, reference.get()), "");
     EXPECT_EQ(play.cache.whole_copies, whole_copies + 1) << "only the frame mostly drawn over may copy the whole background";
 }
 
@@ -220,7 +195,7 @@ TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
         fill_surface(surface, colors::shots);  // whatever the last frame left must not show
         draw_frame(surface, play.assets, play.layout, play.cache);
         draw_anew(reference.get(), play);
-        EXPECT_EQ(first_difference(surface, reference.get()), "");
+        EXPECT_EQ(picture_difference(surface, reference.get()), "");
     };
     check("first frame");
     // Numbers so long that the HUD texts spill over their boxes into the next one.

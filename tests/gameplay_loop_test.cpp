@@ -43,19 +43,15 @@ public:
     std::vector<int> caps;
 };
 
-class GameplayLoopTest : public ::testing::Test {
+class GameplayLoopTest : public ScreenTestOf<CapClock> {
 protected:
     void SetUp() override {
-        reset_state();
-        surface = test_surface();
-        clear_events();
+        ScreenTestOf<CapClock>::SetUp();
         // A screen that should have ended long ago ends here, and the test fails on its counts.
         clock.on_tick = [](int tick) {
             if (tick > 50) push_key(SDLK_ESCAPE);
         };
-        clock.on_idle = [](int) { push_key(SDLK_a); };  // the credits return on a key
     }
-    void TearDown() override { clear_events(); }
 
     // Middle of the tower-type selector square.
     static SDL_Point selector() { return play_layout().selector_clicks.middle(); }
@@ -63,10 +59,6 @@ protected:
         const SDL_Point p = selector();
         push_click(p.x, p.y);
     }
-
-    SandboxFolder sandbox{true};
-    CapClock clock;
-    SDL_Surface* surface = nullptr;
 };
 
 const SDL_Color selector_colors[] = {colors::white, colors::purered, colors::pureblue, colors::puregreen};

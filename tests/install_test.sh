@@ -39,8 +39,18 @@ for _ in $(seq 1 100); do
   [ "$cwd" = "$PREFIX" ] && break
   sleep 0.1
 done
-sleep 1
+# Still there once it rests in the menu (asleep, waiting for events, in five looks in a row): a
+# start-up that fails, however slowly on a loaded machine, has ended by then.
+quiet=0
+for _ in $(seq 1 300); do
+  state=$(awk '{ print $3 }' "/proc/$PID/stat" 2>/dev/null || true)
+  [ -n "$state" ] || break
+  if [ "$state" = S ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  [ $quiet -ge 5 ] && break
+  sleep 0.1
+done
 kill -0 "$PID" 2>/dev/null || fail "the installed game ended at start-up: $(cat "$WORK/stderr")"
+[ $quiet -ge 5 ] || fail "the installed game never came to rest in its menu"
 [ "$cwd" = "$PREFIX" ] || fail "working directory is '$cwd', not the installed folder"
 kill "$PID"
 wait "$PID" 2>/dev/null || true

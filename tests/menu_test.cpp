@@ -34,17 +34,9 @@ void push(const Ev& e) {
 
 using Batches = std::vector<std::vector<Ev>>;
 
-class MenuTest : public ::testing::Test {
+// The credits screen, run from the menu, returns on the first key after its pause.
+class MenuTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        reset_state();
-        surface = test_surface();
-        clear_events();
-        // The credits screen, run from the menu, returns on the first key after its pause.
-        clock.on_idle = [](int) { push_key(SDLK_a); };
-    }
-    void TearDown() override { clear_events(); }
-
     // Runs one pass per batch, each batch queued just before its pass.
     void run(MainMenu& menu, const Batches& batches) {
         for (const auto& batch : batches) {
@@ -52,10 +44,6 @@ protected:
             EXPECT_EQ(menu.pass(), Outcome::back);
         }
     }
-
-    SandboxFolder sandbox{true};  // play reads ./assets, with the tests' own maps
-    ScriptedClock clock;
-    SDL_Surface* surface = nullptr;
 };
 
 const std::vector<Ev> to_credits = {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)};

@@ -31,6 +31,7 @@
 #include "platform/random.h"
 #include "shell_checks.h"
 #include "sound_recorder.h"
+#include "pictures.h"
 #include "test_support.h"
 
 namespace {
@@ -69,30 +70,8 @@ size_t frame_hash(SDL_Surface* s) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// The colours of two surfaces agree everywhere (whatever their unused bits hold).
-bool same_picture(SDL_Surface* a, SDL_Surface* b) {
-    if (a->w != b->w || a->h != b->h) return false;
-    for (int y = 0; y < a->h; ++y) {
-        for (int x = 0; x < a->w; ++x) {
-            if (!same_color(read_pixel(a, x, y), read_pixel(b, x, y))) return false;
-        }
-    }
-    return true;
-}
-
-class PlayKeysTest : public ::testing::Test {
+class PlayKeysTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        reset_state();
-        surface = test_surface();
-        clear_events();
-        clock.on_idle = [](int) { push_key(SDLK_a); };
-    }
-    void TearDown() override {
-        clear_events();
-        reset_state();
-    }
-
     // A fresh entry into play, as gameplay makes it.
     std::unique_ptr<Play> enter() {
         auto play = std::make_unique<Play>();
@@ -100,10 +79,7 @@ protected:
         return play;
     }
 
-    SandboxFolder sandbox{true};
-    ScriptedClock clock;
     SoundRecorder recorder;
-    SDL_Surface* surface = nullptr;
 };
 
 struct KeyCase {
@@ -324,7 +300,7 @@ TEST_F(PlayKeysTest, AFrameWithoutNewKeysIsTheFrameOfBeforeAndTheMarkerCoversNot
     const SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
     FrameCache cache;
     draw_frame(reference.get(), play->assets, play->layout, cache);
-    EXPECT_TRUE(same_picture(reference.get(), surface)) << "a frame without new keys differs from the frame of before";
+    EXPECT_EQ(picture_difference(reference.get(), surface), "") << "a frame without new keys differs from the frame of before";
 
     push_key(SDLK_f);
     ASSERT_EQ(play_pass(surface, *play), PassEnd::next);  // handles F: the next frame shows it

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "gfx/text.h"
 #include "shell_checks.h"
 #include "units_fixture.h"
+#include "upgrade_ladders.h"
 
 using namespace units;
 
@@ -21,10 +23,8 @@ namespace {
 
 // Money a tower has cost so far: the placement, then each upgrade at the price of its kind.
 int64_t paid_for(const Tower& t) {
-    static const std::map<std::string, std::vector<int64_t>> upgrades = {
-        {"white", {20, 60}}, {"red", {20}}, {"blue", {25, 75, 150, 250}}, {"green", {10}}};
     int64_t paid = 10;
-    const std::vector<int64_t>& prices = upgrades.at(t.type);
+    const std::vector<int64_t>& prices = upgrade_ladder(t.type).prices;
     for (int64_t level = 2; level <= t.level; ++level) paid += prices.at(static_cast<size_t>(level - 2));
     return paid;
 }
@@ -103,31 +103,38 @@ private:
     std::optional<Pos> exit_;
 };
 
-class PlaythroughTest : public UnitsTest {
+class PlaythroughTest : public ScreenTest {
 protected:
     void SetUp() override {
-        UnitsTest::SetUp();
-        surface = test_surface();
-        clear_events();
+        ScreenTest::SetUp();
         clock.on_idle = [](int) { push_key(SDLK_SPACE); };  // the credits wait for a key
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) audio_driver = driver;
         setenv("SDL_AUDIODRIVER", "no-such-device", 1);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(open_audio());
     }
+    // Everything is put back before anything is checked, so that a failed check leaves the next
+    // test the environment, the events and the state it would have found anyway.
     void TearDown() override {
         std::istringstream err(testing::internal::GetCapturedStderr());
+        const int playing = sounds_playing();
+        close_audio();
+        if (audio_driver) {
+            setenv("SDL_AUDIODRIVER", audio_driver->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+        ScreenTest::TearDown();
         std::vector<std::string> lines;
         for (std::string line; std::getline(err, line);) {
             if (line.rfind("vorrel 28: ", 0) == 0) lines.push_back(line);
         }
         ASSERT_EQ(lines.size(), 1u) << "the game spoke about sound more than once";
         EXPECT_EQ(lines[0].rfind("vorrel 28: no sound, the game plays silently: ", 0), 0u) << lines[0];
-        EXPECT_EQ(sounds_playing(), 0);
-        close_audio();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        clear_events();
-        UnitsTest::TearDown();
+        EXPECT_EQ(playing, 0);
     }
+
+    std::optional<std::string> audio_driver;  // as the test found it
 
     static void click_tile(Pos tile) { push_click(click_x(tile.x), click_y(tile.y)); }
     static void click_wave_button() { push_click(play_layout().wave_button_clicks.middle()); }
@@ -135,12 +142,9 @@ protected:
         for (int i = 0; i < times; ++i) push_click(play_layout().selector_clicks.middle());
     }
 
-    SandboxFolder sandbox{true};
-    ScriptedClock clock;
     SeededRandom random{28};
     RandomScope random_scope{random};
     Ledger ledger;
-    SDL_Surface* surface = nullptr;
 };
 
 // Level 1 from its first wave to the change of level. The record comes with money enough for two

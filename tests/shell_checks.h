@@ -1,6 +1,5 @@
 // Checks shared by the tests of the menu, the credits and the gameplay loop: where the ink of a
-// white text lands (found on the window surface and predicted from the font itself), and a
-// temporary working folder.
+// white text lands (found on the window surface and predicted from the font itself).
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -15,6 +14,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/text.h"
+#include "screen_test.h"
 #include "test_support.h"
 
 // A bounding box of pixels, bounds inclusive; empty while right < left.
@@ -119,22 +119,3 @@ inline int text_height(const std::string& text) {
     return h;
 }
 
-// A working folder "game" inside a temporary folder, made the working directory for the scope, so
-// that a save ("../data/saved_data.pckl") lands in the temporary folder and nowhere else. With
-// assets, "game/assets" holds the repository's images and sounds and the tests' own maps, so
-// that play can start there.
-class SandboxFolder {
-public:
-    explicit SandboxFolder(bool with_assets = false) : work_(root_.path() + "/game") {
-        std::filesystem::create_directories(work_);
-        if (with_assets) make_fixture_assets(work_);
-        cd_ = std::make_unique<WorkingDir>(work_);
-    }
-    const std::string& root() const { return root_.path(); }
-    std::string save_file() const { return root_.path() + "/data/saved_data.pckl"; }
-
-private:
-    TempDir root_;
-    std::string work_;
-    std::unique_ptr<WorkingDir> cd_;
-};

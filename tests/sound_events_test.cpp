@@ -19,23 +19,9 @@ namespace {
 
 using Sounds = std::vector<Sound>;
 
-class SoundEventsTest : public UnitsTest {
+class SoundEventsTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        surface = test_surface();
-        UnitsTest::SetUp();
-        clear_events();
-        clock.on_idle = [](int) { push_key(SDLK_a); };  // the credits return on a key
-    }
-    void TearDown() override {
-        clear_events();
-        UnitsTest::TearDown();
-    }
-
-    SandboxFolder sandbox{true};
-    ScriptedClock clock;
     SoundRecorder recorder;
-    SDL_Surface* surface = nullptr;
 };
 
 struct ClickCase {

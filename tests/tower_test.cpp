@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "units_fixture.h"
+#include "upgrade_ladders.h"
 
 using namespace units;
 
@@ -138,7 +139,7 @@ TEST_F(TowerTest, BlueClimbsToLevelFiveForTwentyFiveSeventyFiveOneFiftyTwoFifty)
             paid.push_back(before - data.money);
         }
         const Tower& t = data.towers.at(0);
-        EXPECT_EQ(paid, (std::vector<int64_t>{25, 75, 150, 250}));
+        EXPECT_EQ(paid, upgrade_ladder("blue").prices);
         EXPECT_EQ(data.money, 0);
         EXPECT_EQ(t.level, 5);
         EXPECT_EQ(t.range, 5);
@@ -176,18 +177,10 @@ TEST_F(TowerTest, UpgradeBonusIsAWeightedDrawOverOneToFive) {
     EXPECT_EQ(script.seen, std::vector<std::vector<double>>(4, weights));
 }
 
-TEST_F(TowerTest, PriceTablesOfTheOtherKinds) {
-    struct Case {
-        const char* kind;
-        std::vector<int64_t> prices;
-        int64_t max_range, min_damage, max_damage;
-    };
-    const Case cases[] = {
-        {"white", {20, 60}, 4, 3, 11},
-        {"red", {20}, 3, 3, 7},
-        {"green", {10}, 2, 2, 6},
-    };
-    for (const Case& c : cases) {
+// Every kind's ladder, one upgrade call at a time: a price one short is refused, the exact price
+// buys the level, and the top level gives the ladder's range and damage.
+TEST_F(TowerTest, PriceTablesOfEveryKind) {
+    for (const UpgradeLadder& c : upgrade_ladders()) {
         for (int64_t bonus_index : {0, 4}) {
             SCOPED_TRACE(testing::Message() << c.kind << " bonus index " << bonus_index);
             ScriptedRandom script(std::vector<int64_t>(c.prices.size(), bonus_index));
@@ -202,8 +195,8 @@ TEST_F(TowerTest, PriceTablesOfTheOtherKinds) {
                 EXPECT_EQ(data.money, 0);
             }
             EXPECT_EQ(t.level, t.max_level);
-            EXPECT_EQ(t.range, c.max_range);
-            EXPECT_EQ(t.damage, bonus_index == 0 ? c.min_damage : c.max_damage);
+            EXPECT_EQ(t.range, c.top_range);
+            EXPECT_EQ(t.damage, bonus_index == 0 ? c.top_damage_least : c.top_damage_most);
             data.money = 1000;
             t.upgrade();
             EXPECT_EQ(data.money, 1000);

@@ -186,7 +186,7 @@ TEST_F(WavesTest, AKindThatStandsTwiceInTheCompositionIsDrawnTwiceAsOften) {
 // first enemy in its spawn frame, so that the wave closes at once.
 class RecordingRandom : public SeededRandom {
 public:
-    RecordingRandom(uint64_t seed, int64_t tactic) : SeededRandom(seed), tactic_(tactic) {}
+    RecordingRandom(uint64_t seed, int64_t tactic, int64_t n = 0) : SeededRandom(seed), tactic_(tactic), n_(n) {}
     struct Draw {
         bool range;  // randrange, else randint
         int64_t a, b, value;
@@ -195,8 +195,10 @@ public:
         draws.push_back({false, a, b, SeededRandom::randint(a, b)});
         return draws.back().value;
     }
+    // A queue's n (10 up to 20) is the one given, when one is given.
     int64_t randrange(int64_t a, int64_t b) override {
-        draws.push_back({true, a, b, SeededRandom::randrange(a, b)});
+        const int64_t drawn = SeededRandom::randrange(a, b);
+        draws.push_back({true, a, b, n_ != 0 && a == 10 && b == 20 ? n_ : drawn});
         return draws.back().value;
     }
     // Three-way choices are the tactic's (no composition has three entries): always the same one.
@@ -207,6 +209,7 @@ public:
 
 private:
     int64_t tactic_;
+    int64_t n_;
 };
 
 TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHealth) {
@@ -214,16 +217,20 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
     SDL_Surface* surface = test_surface();
     struct Case {
         const char* tactic;
-        int64_t low, high;  // queue length for n from 10 to 19
+        int64_t n;             // drawn for the queue built at the close
+        int64_t queue_length;  // n × 11, or under "large-hp" (n × 11) // 3 + 1
         int64_t health_factor;
     };
-    const Case cases[] = {{"many-of-one", 110, 209, 1}, {"large-hp", 37, 70, 3}, {"few-of-many", 110, 209, 1}};
+    const Case cases[] = {
+        {"many-of-one", 10, 110, 1}, {"many-of-one", 19, 209, 1}, {"large-hp", 10, 37, 3},
+        {"large-hp", 19, 70, 3},     {"few-of-many", 10, 110, 1}, {"few-of-many", 19, 209, 1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tactic);
+        SCOPED_TRACE(testing::Message() << c.tactic << " n " << c.n);
         reset_state();
         clear_events();
         ScriptedClock clock;
-        RecordingRandom random(11, tactic_index(c.tactic));
+        RecordingRandom random(11, tactic_index(c.tactic), c.n);
         RandomScope scope(random);
         mode = "campaign";
         data.level = 1;
@@ -261,11 +268,8 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
         };
         EXPECT_EQ(gameplay(surface), Outcome::back);
 
-        EXPECT_TRUE(n >= 10 && n < 20) << n;
-        const int64_t expected = c.health_factor == 3 ? n * 11 / 3 + 1 : n * 11;
-        EXPECT_EQ(static_cast<int64_t>(queue_length), expected) << "n " << n;
-        EXPECT_GE(static_cast<int64_t>(queue_length), c.low);
-        EXPECT_LE(static_cast<int64_t>(queue_length), c.high);
+        EXPECT_EQ(n, c.n) << "the queue built at the close draws its n once, last";
+        EXPECT_EQ(static_cast<int64_t>(queue_length), c.queue_length);
         // The entering enemy's one draw asks for wave 1 of level 2: 1 × 2 to 1 × 7.
         ASSERT_TRUE(entered);
         ASSERT_EQ(health_draws.size(), 1u);

@@ -27,6 +27,7 @@
 #include "platform/scale.h"
 #include "platform/window.h"
 #include "shell_checks.h"
+#include "pictures.h"
 #include "test_support.h"
 
 namespace {
@@ -51,35 +52,19 @@ std::string window_difference() {
     SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
     SDL_Rect at = place;
     SDL_BlitSurface(scaled.get(), nullptr, want.get(), &at);
-    for (int y = 0; y < target->h; ++y) {
-        for (int x = 0; x < target->w; ++x) {
-            if (!same_color(read_pixel(target, x, y), read_pixel(want.get(), x, y))) {
-                return std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(target->w) + "x" +
-                       std::to_string(target->h);
-            }
-        }
-    }
-    return "";
+    return picture_difference(target, want.get());
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ScreenTest {
 protected:
-    void SetUp() override {
-        reset_state();
-        frame = test_surface();
-        clear_events();
-        clock.on_idle = [](int) { push_key(SDLK_a); };
-    }
     void TearDown() override {
         SDL_SetWindowFullscreen(game_window(), 0);
         resize(1000, 800);
-        clear_events();
         show_frame(frame);
+        ScreenTest::TearDown();
     }
 
-    SandboxFolder sandbox{true};
-    ScriptedClock clock;
-    SDL_Surface* frame = nullptr;
+    SDL_Surface*& frame = surface;  // the frame every screen draws on
 };
 
 TEST(WindowPlaceTest, TheWindowOpensAsLargeAsTheDesktopAllowsWithTheFramesAspect) {
