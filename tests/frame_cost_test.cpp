@@ -67,6 +67,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     blit_at(s, play.assets.tower.gui_square[tower_kind_index(tower_type)], play.layout.tower_sqr.x,
             play.layout.tower_sqr.y);
     blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);
+    blit_at(s, play.assets.keys_label, play.layout.keys_line.x, play.layout.keys_line.y);
     blit_level(s, play.assets.tiles);
     for (const Tower& t : data.towers) blit_tower(s, play.assets.tower.sprites, t);
     const auto box = [&](size_t i, SDL_Color fill, const std::string& text) {
@@ -78,6 +79,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     box(2, colors::bgred, "Core: " + std::to_string(data.core));
     box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
+    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal));
 }
 
 // The first differing pixel as "x,y", or "" when both surfaces hold the same bytes.
@@ -141,8 +143,9 @@ struct Change {
 // Each change alone, then the frame after it again: whatever was redrawn is redrawn once only.
 const Change changes[] = {
     {"money", [] { data.money += 1; }, 1, 0, 0},
-    {"wave", [] { data.wave += 1; }, 1, 0, 0},
-    {"level", [] { data.level += 1; }, 1, 0, 0},
+    // The HUD's box, and the panel's next-wave line and health range.
+    {"wave", [] { data.wave += 1; }, 3, 0, 0},
+    {"level", [] { data.level += 1; }, 3, 0, 0},
     {"core and score", [] { data.core -= 1; data.score += 100; }, 2, 0, 0},
     {"tower placed", [] { data.towers.emplace_back(Pos{11, 1}, "red"); }, 0, 0, 1},
     {"tower upgraded", [] { data.towers[0].upgrade(); }, 1, 0, 1},  // the upgrade costs money

@@ -73,16 +73,40 @@ void blit_fast_mark(SDL_Surface* surface, Play& play) {
 
 enum class Leave { stay, escape };
 
+constexpr int refusal_shown_passes = 3 * 60;  // three seconds of passes
+
+void handle_click(int x, int y, Play& play) {
+    const Refusal refusal = issue_command(x, y);
+    if (refusal.why == Refusal::Why::none) return;
+    play.cache.refusal = refusal;
+    play.refusal_passes = refusal_shown_passes;
+}
+
+// The mouse and Tab only change what the panel and the board's hidden facts show.
+void handle_pointer(const SDL_Event& event, Play& play) {
+    if (event.type == SDL_MOUSEMOTION) play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) play.cache.mouse.reset();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) play.tab_held = false;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_TAB) play.tab_held = true;
+    if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_TAB) play.tab_held = false;
+}
+
 Leave handle_events(SDL_Surface* surface, Play& play) {
     for (const SDL_Event& event : take_events()) {
         if (event.type == SDL_QUIT) quit_game(surface);
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return Leave::escape;
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-            issue_command(event.button.x, event.button.y);
+            handle_click(event.button.x, event.button.y, play);
         }
+        handle_pointer(event, play);
     }
     return Leave::stay;
+}
+
+// A refusal shows for a while, then the panel lets it go.
+void count_down_refusal(Play& play) {
+    if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
 }
 
 }  // namespace
@@ -98,12 +122,14 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 }
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
+    count_down_refusal(play);
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
     if (wave_active) {
         blit_enemies(surface, play.assets.enemy_imgs, enemies);
         blit_shots(surface, data.towers);
     }
+    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     if (wave_active && all_dead(active_enemies)) close_wave(play.assets);
     if (!advance_level()) return PassEnd::leave;
     if (wave_active) move_enemies();
