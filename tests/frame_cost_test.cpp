@@ -237,4 +237,48 @@ TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
     }
 }
 
+// The panel follows the mouse and the refusals; while neither changes, frames make nothing new
+// and leave the panel as it is; each frame is still the frame drawn anew.
+TEST_F(FrameCostTest, ThePanelIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
+    ASSERT_TRUE(reference);
+    const auto same_as_anew = [&] {
+        draw_anew(reference.get(), play);
+        return first_difference(surface, reference.get());
+    };
+    push_motion(tile_middle({3, 1}));  // over the white tower
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(same_as_anew(), "");
+    const uint64_t made = surfaces_made();
+    const uint64_t allocated = allocations;
+    for (int pass = 0; pass < 100; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(allocations - allocated, 0u) << "a resting mouse costs allocations";
+    EXPECT_EQ(surfaces_made(), made) << "a resting mouse renders texts";
+    EXPECT_EQ(same_as_anew(), "");
+
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"over the blue tower", [] { push_motion(tile_middle({7, 1})); }},
+        {"over the board's edge", [] { push_motion(tile_middle({0, 0})); }},
+        {"off the board", [] { push_motion({20, 300}); }},
+        {"a refused click on a wall", [] { push_click(tile_middle({0, 5})); }},
+        {"the money for the blue upgrade gone", [] {
+             push_motion(tile_middle({7, 1}));
+             data.money = 0;
+         }},
+        {"a wave under way", [] { wave_active = true; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the events
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        EXPECT_EQ(same_as_anew(), "");
+    }
+}
+
 }  // namespace
