@@ -93,8 +93,6 @@ std::string tile_words(const PanelFacts& f) {
     return tile_name(f.tile);
 }
 
-int64_t level_range(const TowerKind& kind) { return kind.range; }
-
 // Lays lines top down from a pen that moves one line height at a time.
 class Pen {
 public:
@@ -131,7 +129,7 @@ void selected_lines(Pen& pen, const PanelFacts& f) {
     const TowerKind& kind = tower_kinds[k];
     pen.line("price " + std::to_string(tower_price) + ", damage " + std::to_string(kind.damage));
     pen.line("reach:");
-    pen.reach(level_range(kind), kind.selector);
+    pen.reach(kind.range, kind.selector);  // its reach at level 1
 }
 
 void hover_lines(Pen& pen, const PanelFacts& f) {
