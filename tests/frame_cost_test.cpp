@@ -64,6 +64,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     blit_at(s, play.assets.tower.gui_square[tower_kind_index(tower_type)], play.layout.tower_sqr.x,
             play.layout.tower_sqr.y);
     blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);
+    blit_at(s, play.assets.keys_label, play.layout.keys_line.x, play.layout.keys_line.y);
     blit_level(s, play.assets.tiles);
     for (const Tower& t : data.towers) blit_tower(s, play.assets.tower.sprites, t);
     const auto box = [&](size_t i, SDL_Color fill, const std::string& text) {
@@ -75,6 +76,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     box(2, colors::bgred, "Core: " + std::to_string(data.core));
     box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
+    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal));
 }
 
 TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveAllocateNothingAndDrawTheBoardOnce) {
@@ -118,8 +120,9 @@ struct Change {
 // Each change alone, then the frame after it again: whatever was redrawn is redrawn once only.
 const Change changes[] = {
     {"money", [] { data.money += 1; }, 1, 0, 0},
-    {"wave", [] { data.wave += 1; }, 1, 0, 0},
-    {"level", [] { data.level += 1; }, 1, 0, 0},
+    // The HUD's box, and the panel's next-wave line and health range.
+    {"wave", [] { data.wave += 1; }, 3, 0, 0},
+    {"level", [] { data.level += 1; }, 3, 0, 0},
     {"core and score", [] { data.core -= 1; data.score += 100; }, 2, 0, 0},
     {"tower placed", [] { data.towers.emplace_back(Pos{11, 1}, "red"); }, 0, 0, 1},
     {"tower upgraded", [] { data.towers[0].upgrade(); }, 1, 0, 1},  // the upgrade costs money
@@ -208,6 +211,50 @@ TEST_F(FrameCostTest, TheCachedFrameIsTheFrameDrawnAnewAfterEveryChange) {
     for (const Change& change : changes) {
         change.apply();
         check(change.name);
+    }
+}
+
+// The panel follows the mouse and the refusals; while neither changes, frames make nothing new
+// and leave the panel as it is; each frame is still the frame drawn anew.
+TEST_F(FrameCostTest, ThePanelIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    SurfacePtr reference = make_surface(surface->w, surface->h, surface->format->format);
+    ASSERT_TRUE(reference);
+    const auto same_as_anew = [&] {
+        draw_anew(reference.get(), play);
+        return first_difference(surface, reference.get());
+    };
+    push_motion(tile_middle({3, 1}));  // over the white tower
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(same_as_anew(), "");
+    const uint64_t made = surfaces_made();
+    const uint64_t allocated = allocations;
+    for (int pass = 0; pass < 100; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(allocations - allocated, 0u) << "a resting mouse costs allocations";
+    EXPECT_EQ(surfaces_made(), made) << "a resting mouse renders texts";
+    EXPECT_EQ(same_as_anew(), "");
+
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"over the blue tower", [] { push_motion(tile_middle({7, 1})); }},
+        {"over the board's edge", [] { push_motion(tile_middle({0, 0})); }},
+        {"off the board", [] { push_motion({20, 300}); }},
+        {"a refused click on a wall", [] { push_click(tile_middle({0, 5})); }},
+        {"the money for the blue upgrade gone", [] {
+             push_motion(tile_middle({7, 1}));
+             data.money = 0;
+         }},
+        {"a wave under way", [] { wave_active = true; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the events
+        draw_frame(surface, play.assets, play.layout, play.cache);
+        EXPECT_EQ(same_as_anew(), "");
     }
 }
 

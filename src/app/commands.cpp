@@ -20,11 +20,13 @@ void select_tower_kind(size_t i) { tower_type = tower_kinds[i % tower_kind_count
 
 }  // namespace
 
-void issue_command(int x, int y) {
+Refusal issue_command(int x, int y) {
     const Layout layout = play_layout();
-    if (layout.board_clicks.contains(x, y)) create_tower(x, y);
+    Refusal refusal;
+    if (layout.board_clicks.contains(x, y)) refusal = create_tower(x, y);
     if (layout.wave_button_clicks.contains(x, y)) start_next_wave();
     if (layout.selector_clicks.contains(x, y)) select_tower_kind(tower_kind_index(tower_type) + 1);
+    return refusal;
 }
 
 void issue_key(SDL_Keycode key) {

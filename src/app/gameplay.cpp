@@ -41,16 +41,40 @@ void blit_fast_mark(SDL_Surface* surface, Play& play) {
 
 enum class Leave { stay, escape, quit };
 
+constexpr int refusal_shown_passes = 3 * 60;  // three seconds of passes
+
+void handle_click(int x, int y, Play& play) {
+    const Refusal refusal = issue_command(x, y);
+    if (refusal.why == Refusal::Why::none) return;
+    play.cache.refusal = refusal;
+    play.refusal_passes = refusal_shown_passes;
+}
+
+// The mouse and Tab only change what the panel and the board's hidden facts show.
+void handle_pointer(const SDL_Event& event, Play& play) {
+    if (event.type == SDL_MOUSEMOTION) play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) play.cache.mouse.reset();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) play.tab_held = false;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_TAB) play.tab_held = true;
+    if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_TAB) play.tab_held = false;
+}
+
 Leave handle_events(Play& play) {
     for (const SDL_Event& event : take_events()) {
         if (event.type == SDL_QUIT) return Leave::quit;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return Leave::escape;
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-            issue_command(event.button.x, event.button.y);
+            handle_click(event.button.x, event.button.y, play);
         }
+        handle_pointer(event, play);
     }
     return Leave::stay;
+}
+
+// A refusal shows for a while, then the panel lets it go.
+void count_down_refusal(Play& play) {
+    if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
 }
 
 }  // namespace
@@ -66,9 +90,12 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 }
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
+    count_down_refusal(play);
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
     if (!rules_step(surface, play.assets.enemy_imgs, play.assets.enemy_types)) return PassEnd::leave;
+    // The hidden facts go over what the rules drew (enemies, shots) while Tab is held.
+    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;
     if (leave == Leave::quit) return PassEnd::quit;

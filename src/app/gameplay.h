@@ -6,6 +6,7 @@
 #include "gfx/draw.h"
 #include "view/assets.h"
 #include "view/board.h"
+#include "view/board_facts.h"
 #include "view/frame_cache.h"
 
 // The images of one entry into play and what its frames carry over.
@@ -18,6 +19,9 @@ struct Play {
     bool fast_forward = false;
     bool unshown = false;   // the pass that just ran was the first of a fast-forward pair
     SurfacePtr fast_mark;   // "2x", made when first needed
+    int refusal_passes = 0;  // how much longer the panel says why the last click did nothing
+    bool tab_held = false;   // Tab: the board's hidden facts show while it is held
+    BoardFactsImages board_facts;
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the

@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
-#include <map>
 #include <strings.h>
 
 #include "platform/font.h"
@@ -18,13 +17,13 @@ bool metric_compatible(const std::string& family) {
     return false;
 }
 
-FontFile font_file() {
-    static const FontFile file = find_font(fontname);
-    return file;
+const FontFile& font_file() {
+    static const FontFile* file = new FontFile(find_font(fontname));  // kept for the whole run
+    return *file;
 }
 
 TTF_Font* open_font() {
-    const FontFile file = font_file();
+    const FontFile& file = font_file();
     if (file.path.empty()) {
         std::fprintf(stderr,
                      "vorrel 28: no font found for \"%s\"; install fonts-liberation2 (apt-get install "
@@ -46,7 +45,10 @@ TTF_Font* open_font() {
 
 TTF_Font* the_font = nullptr;
 bool tried = false;
-std::map<int, TTF_Font*> smaller;  // other sizes of the same file, opened when first asked for
+// Other sizes of the same file, opened when first asked for and kept open like the font itself
+// (a plain array: nothing frees them behind the program's back at exit).
+TTF_Font* smaller[fontsize] = {};
+bool smaller_tried[fontsize] = {};
 
 }  // namespace
 
@@ -70,11 +72,11 @@ int line_height() {
 
 TTF_Font* game_font_sized(int size) {
     if (size == fontsize) return game_font();
-    if (size < 1 || !open_game_font()) return nullptr;
-    const auto found = smaller.find(size);
-    if (found != smaller.end()) return found->second;
-    const FontFile file = font_file();
-    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
-    smaller[size] = font;  // a failure is remembered too: it is not tried again every frame
-    return font;
+    if (size < 1 || size >= fontsize || !open_game_font()) return nullptr;
+    if (!smaller_tried[size]) {  // a failure is remembered too: it is not tried again every frame
+        smaller_tried[size] = true;
+        const FontFile& file = font_file();
+        smaller[size] = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+    }
+    return smaller[size];
 }

@@ -14,5 +14,6 @@ TTF_Font* game_font();
 // The font's recommended line spacing: the game's line height L.
 int line_height();
 // The same font at another size, for texts that must be smaller (the information panel, a HUD
-// number too wide for its box); opened once per size and kept. nullptr when it cannot be opened.
+// number too wide for its box); opened once per size and kept. nullptr when it cannot be opened
+// or is not smaller than the game's size (which game_font() is).
 TTF_Font* game_font_sized(int size);

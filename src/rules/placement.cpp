@@ -3,25 +3,35 @@
 #include "rules/placement.h"
 #include "rules/sound.h"
 
-void create_tower(int x, int y) {
+Refusal create_tower(int x, int y) {
     const Pos tile = tile_at(x, y);
     for (Tower& tower : data.towers) {
         if (tower.pos() == tile) {
             const int64_t level = tower.level;
+            const int64_t cost = tower.upgrade_cost;
             tower.upgrade();
-            play_sound(tower.level > level ? Sound::upgrade : Sound::refused);
-            return;
+            if (tower.level > level) {
+                play_sound(Sound::upgrade);
+                return {};
+            }
+            play_sound(Sound::refused);
+            if (level >= tower.max_level) return {Refusal::Why::top_level, 0};
+            return {Refusal::Why::money, cost};
         }
     }
     // A short row of a map has no cell there; nothing can be placed on a missing cell.
-    if (data.money < tower_price || !game_map || !game_map->has_cell(tile.x, tile.y) ||
-        game_map->at(tile) != Tile::floor) {
+    if (!game_map || !game_map->has_cell(tile.x, tile.y) || game_map->at(tile) != Tile::floor) {
         play_sound(Sound::refused);
-        return;
+        return {Refusal::Why::not_floor, 0};
+    }
+    if (data.money < tower_price) {
+        play_sound(Sound::refused);
+        return {Refusal::Why::money, tower_price};
     }
     data.towers.emplace_back(tile, tower_type);
     data.money -= tower_price;
     play_sound(Sound::tower_built);
+    return {};
 }
 
 // One kill sound at most per frame and one shot sound at most every shot_gap frames, however

@@ -2,11 +2,22 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "rules/tower.h"
 
+// Why a click on the board did nothing; `cost` is the money it would have needed.
+struct Refusal {
+    enum class Why : uint8_t { none, money, not_floor, top_level };
+    Why why = Why::none;
+    int64_t cost = 0;
+    bool operator==(const Refusal& o) const { return why == o.why && cost == o.cost; }
+    bool operator!=(const Refusal& o) const { return !(*this == o); }
+};
+
 // A click at a frame position: builds on free floor or upgrades the tower standing there.
-void create_tower(int x, int y);
+// Says why when it did neither.
+Refusal create_tower(int x, int y);
 // Targeting and firing of every tower; each shot draws its line on surface.
 void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers);

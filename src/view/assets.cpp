@@ -6,6 +6,7 @@
 #include "gfx/colors.h"
 #include "rules/config.h"
 #include "view/assets.h"
+#include "view/panel.h"
 #include "platform/files.h"
 
 namespace {
@@ -112,6 +113,7 @@ Uint32 corner_pixel(SDL_Surface* image) {
 
 void build_selector(SDL_Surface* surface, Assets& assets) {
     assets.type_label = keep(assets, render_text("Tower type", colors::white).release());
+    assets.keys_label = keep(assets, render_keys_line().release());
     for (size_t i = 0; i < tower_kind_count; ++i) {
         assets.tower.color[i] = tower_kinds[i].selector;
         assets.tower.gui_square[i] =

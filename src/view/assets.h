@@ -24,6 +24,7 @@ struct TowerImages {
 struct Assets {
     TowerImages tower;
     SDL_Surface* type_label = nullptr;  // "Tower type"
+    SDL_Surface* keys_label = nullptr;  // the keys of play, right of the wave button
     TileImages tiles{};
     EnemyImages enemy_imgs;
     KindList enemy_types;  // in the folder's own order

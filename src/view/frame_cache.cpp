@@ -18,6 +18,7 @@ void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& l
     fill_surface(surface, colors::black);
     blit_at(surface, assets.tower.gui_square[cache.selected], layout.tower_sqr.x, layout.tower_sqr.y);
     blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
+    if (assets.keys_label) blit_at(surface, assets.keys_label, layout.keys_line.x, layout.keys_line.y);
     blit_level(surface, assets.tiles);
     for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
     // The wave button belongs here although the frame draws it after the HUD: the HUD is the
@@ -109,6 +110,16 @@ bool update_background(SDL_Surface* surface, const Assets& assets, const Layout&
     return true;
 }
 
+struct Again {
+    bool hud;
+    bool panel;
+};
+
+void draw_panel(SDL_Surface* surface, const Layout& layout, FrameCache& cache, const PanelFacts& facts) {
+    blit_panel(surface, layout.panel, facts, &cache.panel_texts);
+    cache.panel_drawn = facts;
+}
+
 std::string wave_label(int64_t level, int64_t wave) {
     return "Wave " + std::to_string(level) + "-" + std::to_string(wave);
 }
@@ -157,10 +168,11 @@ void copy_background(SDL_Surface* background, SDL_Surface* surface) {
 // the last frame and the parts of the background that changed. The rest of the frame already
 // holds the background, so a frame of a few walking enemies copies a few cells, not the board.
 // A frame nothing is known of, or one mostly drawn over, gets the whole copy.
-// Returns whether the HUD must be drawn again: it stays on the frame from one frame to the next
-// (the HUD's band is not put back) until its numbers change or something else drew over it.
-bool restore_background(SDL_Surface* surface, const Layout& layout, FrameCache& cache, bool whole_background_new,
-                        bool hud_news) {
+// Returns whether the HUD and the panel must be drawn again: each stays on the frame from one
+// frame to the next (its place is not put back) until what it shows changes or something else
+// drew over it.
+Again restore_background(SDL_Surface* surface, const Layout& layout, FrameCache& cache, bool whole_background_new,
+                         bool hud_news, bool panel_news) {
     constexpr double most_drawn_over = 0.6;  // beyond this, one memcpy is cheaper than many rows
     if (!cache.drawn_over || cache.drawn_over->surface() != surface) {
         cache.drawn_over = std::make_unique<DamageGrid>(surface);
@@ -169,10 +181,11 @@ bool restore_background(SDL_Surface* surface, const Layout& layout, FrameCache& 
     DamageGrid& over = *cache.drawn_over;
     if (whole_background_new) over.add_all();
     for (const SDL_Rect& part : cache.parts) over.add(part);
-    const SDL_Rect& hud_band = layout.hud_band;
     const bool whole = over.share() > most_drawn_over;
-    const bool hud_again = hud_news || !cache.hud_shown || whole || over.touches(hud_band);
-    if (hud_again) over.add(hud_band);
+    const Again again{hud_news || !cache.hud_shown || whole || over.touches(layout.hud_band),
+                      panel_news || !cache.panel_shown || whole || over.touches(layout.panel)};
+    if (again.hud) over.add(layout.hud_band);
+    if (again.panel) over.add(layout.panel);
     note_drawn(over);  // the presentation learns what may change on screen
     if (whole) {
         copy_background(cache.background.get(), surface);
@@ -181,7 +194,7 @@ bool restore_background(SDL_Surface* surface, const Layout& layout, FrameCache& 
         over.for_each([&](SDL_Rect r) { copy_part(cache.background.get(), surface, r); });
     }
     over.clear();
-    return hud_again;
+    return again;
 }
 
 bool hud_news(const std::array<HudText, 4>& hud) {
@@ -196,16 +209,21 @@ bool hud_news(const std::array<HudText, 4>& hud) {
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     const int whole_draws = cache.background_draws;
+    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal);
     if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place
         draw_hud(surface, layout, cache.hud);
+        draw_panel(surface, layout, cache, facts);
         cache.hud_shown = false;
+        cache.panel_shown = false;
         return;
     }
-    if (restore_background(surface, layout, cache, cache.background_draws != whole_draws, hud_news(cache.hud))) {
-        draw_hud(surface, layout, cache.hud);
-        cache.drawn_over->clear();  // the HUD's own drawing is what the frame keeps
-        cache.hud_shown = true;
-    }
+    const Again again = restore_background(surface, layout, cache, cache.background_draws != whole_draws,
+                                           hud_news(cache.hud), facts != cache.panel_drawn);
+    if (again.hud) draw_hud(surface, layout, cache.hud);
+    if (again.panel) draw_panel(surface, layout, cache, facts);
+    if (again.hud || again.panel) cache.drawn_over->clear();  // their own drawing is what the frame keeps
+    cache.hud_shown = cache.hud_shown || again.hud;
+    cache.panel_shown = cache.panel_shown || again.panel;
 }

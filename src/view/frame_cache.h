@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gfx/draw.h"
 #include "platform/damage.h"
 #include "view/board.h"
+#include "view/panel.h"
 
 // A HUD text rendered once per value: frames render it again only when its value changes.
 struct HudText {
@@ -45,6 +47,13 @@ struct FrameCache {
     // HUD, or another screen): only that, and the changed parts, are copied back next frame.
     std::unique_ptr<DamageGrid> drawn_over;
     bool hud_shown = false;  // the frame holds the HUD of the values in `hud`
+    // The information panel: the loop tells it where the mouse is and what to say of a refused
+    // click; it is drawn again only when the facts it shows change.
+    std::optional<SDL_Point> mouse;
+    Refusal refusal;
+    PanelFacts panel_drawn;
+    bool panel_shown = false;  // the frame holds the panel of `panel_drawn`
+    PanelTexts panel_texts;
     // For the frame-cost test: whole redraws of the background, redraws of a changed part, and
     // frames that copied the whole background into the frame.
     int background_draws = 0;
@@ -52,6 +61,6 @@ struct FrameCache {
     int whole_copies = 0;
 };
 
-// Draws the frame's fixed part: background (from the cache when nothing it shows changed) and
-// the four HUD boxes. The same pixels as drawing everything anew in the frame's order.
+// Draws the frame's fixed part: background (from the cache when nothing it shows changed), the
+// four HUD boxes and the information panel. The same pixels as drawing everything anew in the frame's order.
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache);

@@ -5,6 +5,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/text.h"
+#include "platform/damage.h"
 #include "rules/config.h"
 
 namespace {
@@ -45,6 +46,13 @@ Layout play_layout() {
     }
     l.hud_band = {0, hud_top, width, l.line};
     l.fast_mark = {width / 8, bottom_line};
+    // Right of the wave button, where nothing else is drawn.
+    l.keys_line = {l.wave_button.x + l.wave_button.w + 20, bottom_line + 4};
+    // Below the HUD, level with the board, down to a little above the "2x" marker; its right edge falls
+    // on a cell of the frame's change tracking, so that enemies on the board's first column
+    // never count as drawn over the panel.
+    const int panel_w = l.board.x - l.board.x % DamageGrid::cell;
+    l.panel = {0, l.board.y, panel_w, bottom_line - 8 - l.board.y};
     return l;
 }
 

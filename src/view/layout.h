@@ -32,6 +32,8 @@ struct Layout {
     std::array<SDL_Rect, 4> hud{}; // the boxes of wave, money, core and score
     SDL_Rect hud_band{};           // the HUD's line across the frame
     SDL_Point fast_mark{};         // the "2x" marker's mid-top
+    SDL_Point keys_line{};         // the keys of play: the top-left of their line
+    SDL_Rect panel{};              // the information panel, in the margin left of the board
 };
 
 // The layout for the font's line height; the label's rectangle stays empty.

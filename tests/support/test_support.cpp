@@ -65,6 +65,14 @@ void push_click(int x, int y, Uint8 button) {
     push(e);
 }
 
+void push_motion(SDL_Point p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    push(e);
+}
+
 void push_quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -18,6 +18,8 @@ void push_key(SDL_Keycode key, bool repeat = false);
 void push_key_up(SDL_Keycode key);
 void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 inline void push_click(SDL_Point p, Uint8 button = SDL_BUTTON_LEFT) { push_click(p.x, p.y, button); }
+// A move of the mouse to a window position.
+void push_motion(SDL_Point p);
 void push_quit();
 // Drops whatever is queued, so that a test starts from an empty queue.
 void clear_events();

@@ -1,0 +1,254 @@
+// The information panel: what it says for the mouse over each kind of tile and each tower level,
+// for the next and the running wave, and why a refused click did nothing, for three seconds.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gfx/text.h"
+#include "units_fixture.h"
+#include "view/panel.h"
+
+using namespace units;
+
+namespace {
+
+class PanelTest : public UnitsTest {
+protected:
+    void SetUp() override {
+        test_surface();  // the font
+        UnitsTest::SetUp();
+        clear_events();
+        game_map = make_map({
+            "####################",
+            "#.......#...........",
+            "#.......#...........",
+            "#.......#...........",
+            "E>>>>>>>>>>>>>>>>>>X",
+        });
+    }
+    void TearDown() override {
+        clear_events();
+        UnitsTest::TearDown();
+    }
+};
+
+std::vector<std::string> lines_of(const PanelFacts& facts) {
+    std::vector<std::string> out;
+    for (const PanelLine& line : panel_picture(play_layout().panel, facts).lines) out.push_back(line.text);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + " | ";
+    return all;
+}
+
+bool shows(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A blue tower at (3, 2) brought up to `level` by the rules' own upgrades.
+void blue_tower_at_level(int64_t level) {
+    data.money = 100000;
+    Tower& tower = data.towers.emplace_back(Pos{3, 2}, "blue");
+    SeededRandom random(7);
+    RandomScope scope(random);
+    while (tower.level < level) tower.upgrade();
+}
+
+TEST_F(PanelTest, UnderTheMouseItSaysWhatAClickThereWouldDo) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        Pos tile;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"blue level 1", [] { blue_tower_at_level(1); data.money = 25; }, {3, 2},
+         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money"}},
+        {"blue level 2, a money short", [] { blue_tower_at_level(2); data.money = 74; }, {3, 2},
+         {"Here: blue tower", "upgrade: need 75 money"}},
+        {"blue level 3", [] { blue_tower_at_level(3); data.money = 150; }, {3, 2}, {"upgrade: 150 money"}},
+        {"blue level 4", [] { blue_tower_at_level(4); data.money = 0; }, {3, 2}, {"upgrade: need 250 money"}},
+        {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2}, {"Here: blue tower", "at its top level"}},
+        {"white level 3", [] {
+             Tower& t = data.towers.emplace_back(Pos{2, 1}, "white");
+             t.level = 3;
+         }, {2, 1}, {"Here: white tower", "at its top level"}},
+        {"floor with the money", [] { data.money = 10; tower_type = "red"; }, {5, 3},
+         {"Here: free floor", "a click builds red", "for 10 money"}},
+        {"floor without it", [] { data.money = 9; }, {5, 3}, {"Here: free floor", "a click builds white", "need 10 money"}},
+        {"wall", [] { data.money = 1000; }, {8, 2}, {"Here: wall", "nothing can be built here"}},
+        {"road", [] { data.money = 1000; }, {6, 4}, {"Here: road", "nothing can be built here"}},
+        {"row 0, which no click reaches", [] { data.money = 1000; }, {3, 0}, {"nothing can be built here"}},
+        {"below the map's last row", [] { data.money = 1000; }, {3, 10}, {"Here: no tile", "nothing can be built here"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        SetUp();
+        c.prepare();
+        const PanelFacts facts = panel_facts(tile_middle(c.tile), Refusal{});
+        const std::vector<std::string> lines = lines_of(facts);
+        for (const std::string& text : c.expected) EXPECT_TRUE(shows(lines, text)) << text << " in " << joined(lines);
+    }
+}
+
+TEST_F(PanelTest, EveryLevelOfATowerShowsItsOwnNumbers) {
+    for (int64_t level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        reset_state();
+        SetUp();
+        blue_tower_at_level(level);
+        const Tower& tower = data.towers.front();
+        const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{});
+        EXPECT_EQ(facts.hover, Hover::tower);
+        EXPECT_EQ(facts.level, level);
+        EXPECT_EQ(facts.range, tower.range);
+        EXPECT_EQ(facts.upgrade_cost, tower.upgrade_cost);
+        const std::string expected =
+            "level " + std::to_string(level) + " of 5, damage " + std::to_string(tower.damage);
+        EXPECT_TRUE(shows(lines_of(facts), expected)) << joined(lines_of(facts));
+    }
+}
+
+TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"green, next wave of one kind", [] {
+             tower_type = "green";
+             tactic = "many-of-one";
+             data.level = 2;
+             data.wave = 3;
+             enemies = KindList(17, "imp");
+         }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "many of one kind", "17 enemies",
+             "health 6 to 21"}},
+        {"tough wave", [] {
+             tactic = "large-hp";
+             enemies = KindList(5, "imp");
+         }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies", "health 3 to 18"}},
+        {"a running wave", [] {
+             tower_type = "red";
+             tactic = "few-of-many";
+             wave_active = true;
+             enemies = KindList(4, "imp");
+         }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "a few of many kinds", "4 still to come",
+             "health 1 to 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        SetUp();
+        c.prepare();
+        const std::vector<std::string> lines = lines_of(panel_facts(std::nullopt, Refusal{}));
+        for (const std::string& text : c.expected) EXPECT_TRUE(shows(lines, text)) << text << " in " << joined(lines);
+        EXPECT_TRUE(shows(lines, "point at a tile"));
+    }
+}
+
+TEST_F(PanelTest, EveryLineStaysInThePanel) {
+    data.level = 123456;
+    data.wave = 987654;
+    data.money = 0;
+    blue_tower_at_level(4);
+    tactic = "large-hp";
+    const SDL_Rect panel = play_layout().panel;
+    const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789});
+    for (const PanelLine& line : panel_picture(panel, facts).lines) {
+        SurfacePtr image = render_text_sized(line.text, line.color, line.size);
+        ASSERT_TRUE(image) << line.text;
+        EXPECT_LE(line.x + image->w, panel.x + panel.w) << line.text;
+        EXPECT_LE(line.y + image->h, panel.y + panel.h) << line.text;
+    }
+}
+
+// What a refused click says: the rules name the reason, the panel words it.
+TEST_F(PanelTest, ARefusedClickSaysWhy) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        Pos tile;
+        Refusal::Why why;
+        const char* text;  // nullptr: no refusal
+    };
+    const Case cases[] = {
+        {"floor without money", [] { data.money = 9; }, {5, 3}, Refusal::Why::money, "need 10 money"},
+        {"wall, money or not", [] { data.money = 0; }, {8, 2}, Refusal::Why::not_floor, "not a floor tile"},
+        {"road", [] { data.money = 100; }, {6, 4}, Refusal::Why::not_floor, "not a floor tile"},
+        {"a cell the map does not have", [] { data.money = 100; }, {3, 8}, Refusal::Why::not_floor, "not a floor tile"},
+        {"upgrade without money", [] {
+             data.towers.emplace_back(Pos{5, 3}, "white");
+             data.money = 19;
+         }, {5, 3}, Refusal::Why::money, "need 20 money"},
+        {"tower at its top level", [] {
+             Tower& t = data.towers.emplace_back(Pos{5, 3}, "green");
+             t.level = 2;
+             data.money = 1000;
+         }, {5, 3}, Refusal::Why::top_level, "top level"},
+        {"built", [] { data.money = 10; }, {5, 3}, Refusal::Why::none, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        SetUp();
+        c.prepare();
+        const SDL_Point at = tile_middle(c.tile);
+        const Refusal refusal = issue_command(at.x, at.y);
+        EXPECT_EQ(refusal.why, c.why);
+        const std::vector<std::string> lines = lines_of(panel_facts(std::nullopt, refusal));
+        if (c.text) {
+            EXPECT_TRUE(shows(lines, c.text)) << joined(lines);
+        } else {
+            for (const char* reason : {"need 10 money", "not a floor tile", "top level"}) EXPECT_FALSE(shows(lines, reason));
+        }
+    }
+}
+
+// In play the reason shows from the frame after the click for three seconds of passes, then goes.
+TEST_F(PanelTest, TheReasonShowsForThreeSecondsOfPasses) {
+    SDL_Surface* surface = test_surface();
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
+    data.money = 0;
+    const SDL_Point at = tile_middle({5, 1});
+    push_click(at);
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
+    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
+    for (int pass = 1; pass < 180; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
+    // A click that does something says nothing new, and leaves the panel without a reason.
+    data.money = 10;
+    push_click(at);
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(data.towers.size(), 1u);
+    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none);
+}
+
+// The mouse reaches the panel through the loop's events, as frame positions.
+TEST_F(PanelTest, TheLoopTellsThePanelWhereTheMouseIs) {
+    SDL_Surface* surface = test_surface();
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    push_motion(tile_middle({4, 2}));
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    ASSERT_TRUE(play.cache.mouse);
+    EXPECT_EQ(tile_at(play.cache.mouse->x, play.cache.mouse->y), (Pos{4, 2}));
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_FALSE(play.cache.mouse) << "the mouse left the window";
+}
+
+}  // namespace
