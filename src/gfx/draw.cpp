@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/damage.h"
@@ -84,9 +85,41 @@ void blit_at(SDL_Surface* surface, SDL_Surface* image, int x, int y) {
     SDL_BlitSurface(image, nullptr, surface, &to);
 }
 
+namespace {
+
+// Whether a part may be copied row by row: the very blit SDL would do, a plain copy of 32-bit
+// pixels of one format, inside both surfaces and the target's clip rectangle.
+bool plain_copy(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& part) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(from, &mode);
+    Uint8 alpha = 0;
+    SDL_GetSurfaceAlphaMod(from, &alpha);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetSurfaceColorMod(from, &r, &g, &b);
+    SDL_Rect clip;
+    SDL_GetClipRect(to, &clip);
+    const bool inside = part.x >= clip.x && part.y >= clip.y && part.x + part.w <= clip.x + clip.w &&
+                        part.y + part.h <= clip.y + clip.h && part.x + part.w <= from->w && part.y + part.h <= from->h;
+    return mode == SDL_BLENDMODE_NONE && alpha == 255 && r == 255 && g == 255 && b == 255 &&
+           SDL_HasColorKey(from) == SDL_FALSE && from->format->format == to->format->format &&
+           from->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(from) && !SDL_MUSTLOCK(to) && part.w > 0 &&
+           part.h > 0 && inside;
+}
+
+}  // namespace
+
+// A few cells of a frame go back every pass: rows copied directly spare SDL's blit set-up.
 void copy_part(SDL_Surface* from, SDL_Surface* to, SDL_Rect part) {
-    SDL_Rect at = part;
-    SDL_BlitSurface(from, &part, to, &at);
+    if (!plain_copy(from, to, part)) {
+        SDL_Rect at = part;
+        SDL_BlitSurface(from, &part, to, &at);
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(part.w) * 4;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        std::memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch + part.x * 4,
+                    static_cast<const Uint8*>(from->pixels) + y * from->pitch + part.x * 4, bytes);
+    }
 }
 
 namespace {

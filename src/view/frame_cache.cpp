@@ -44,6 +44,18 @@ SDL_Rect tower_rect(const SpriteTable& sprites, const TowerMark& mark) {
     return {static_cast<int>(at.x_converted()), static_cast<int>(at.y_converted()), sprite->w, sprite->h};
 }
 
+// Row by row as bytes: the board is compared in every frame, and element by element that was
+// most of what a quiet frame of play cost.
+bool same_board(const std::vector<std::vector<Tile>>& a, const std::vector<std::vector<Tile>>& b) {
+    static_assert(sizeof(Tile) == 1, "a tile is one byte");
+    if (a.size() != b.size()) return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+        if (a[r].size() != b[r].size()) return false;
+        if (!a[r].empty() && std::memcmp(a[r].data(), b[r].data(), a[r].size()) != 0) return false;
+    }
+    return true;
+}
+
 bool fits(const FrameCache& cache, const SDL_Surface* surface) {
     return cache.background && cache.format == surface->format->format && cache.background->w == surface->w &&
            cache.background->h == surface->h;
@@ -55,7 +67,8 @@ bool fits(const FrameCache& cache, const SDL_Surface* surface) {
 bool changed_parts(const FrameCache& cache, const SDL_Surface* surface, const Assets& assets, const Layout& layout,
                    size_t selected, std::vector<SDL_Rect>& parts) {
     constexpr size_t most_parts = 32;
-    if (!fits(cache, surface) || cache.had_map != game_map.has_value() || (game_map && cache.board != game_map->raw)) {
+    if (!fits(cache, surface) || cache.had_map != game_map.has_value() ||
+        (game_map && !same_board(cache.board, game_map->raw))) {
         return false;
     }
     if (cache.selected != selected) parts.push_back(layout.tower_sqr);
@@ -74,7 +87,7 @@ bool changed_parts(const FrameCache& cache, const SDL_Surface* surface, const As
 void remember_shown(FrameCache& cache, size_t selected) {
     cache.selected = selected;
     cache.had_map = game_map.has_value();
-    if (game_map && cache.board != game_map->raw) cache.board = game_map->raw;
+    if (game_map && !same_board(cache.board, game_map->raw)) cache.board = game_map->raw;
     cache.towers.resize(data.towers.size());
     for (size_t i = 0; i < data.towers.size(); ++i) cache.towers[i] = mark_of(data.towers[i]);
 }
