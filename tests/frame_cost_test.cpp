@@ -221,7 +221,7 @@ TEST_F(FrameCostTest, ThePanelIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     ASSERT_TRUE(reference);
     const auto same_as_anew = [&] {
         draw_anew(reference.get(), play);
-        return first_difference(surface, reference.get());
+        return picture_difference(surface, reference.get());
     };
     push_motion(tile_middle({3, 1}));  // over the white tower
     ASSERT_EQ(play_pass(surface, play), PassEnd::next);
