@@ -177,6 +177,8 @@ std::optional<Record> decode_record(const std::string& bytes, std::string* error
 bool save_record(const Record& record, std::string* error);
 
 void continue_game(SDL_Surface* surface);
+// What quit writes (the progress record, an unreadable old save put aside), without ending.
+bool save_progress(std::string* error);
 [[noreturn]] void quit_game(SDL_Surface* surface);
 
 // ---- game_settings.cpp: the player's settings ----

@@ -433,9 +433,13 @@ bool keep_unreadable_save(std::string* error) {
 
 }  // namespace
 
+bool save_progress(std::string* error) {
+    return make_folder(save_folder, error) && keep_unreadable_save(error) && save_record(data, error);
+}
+
 void quit_game(SDL_Surface*) {
     std::string error;
-    const bool saved = make_folder(save_folder, &error) && keep_unreadable_save(&error) && save_record(data, &error);
+    const bool saved = save_progress(&error);
     // A save that failed must not look like a clean exit; the old file is still there.
     if (!saved) std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error.c_str());
     close_audio();

@@ -10,6 +10,14 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// In a page the files live in memory; the page copies them to the browser's storage
+// (web/page.js), where the next visit finds them.
+EM_JS(void, keep_files_in_page, (), { if (Module.keepFiles) Module.keepFiles(); });
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,6 +143,9 @@ void sync_folder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+#ifdef __EMSCRIPTEN__
+    keep_files_in_page();
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/font.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "config.h"
 
+#ifndef __EMSCRIPTEN__  // a page has no fontconfig: font_web.cpp finds the shipped font
 FontFile find_font(const std::string& family) {
     FontFile found;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -34,6 +37,7 @@ FontFile find_font(const std::string& family) {
     FcPatternDestroy(pattern);
     return found;
 }
+#endif
 
 namespace {
 

@@ -159,11 +159,19 @@ bool open_game_window() {
         return false;
     }
     choose_presentation();
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas keeps the frame's pixels and the page scales it to fit; a resizable
+    // window would make SDL resize the canvas to its size on the page.
+    const SDL_Point size{width, height};
+    const Uint32 flags = 0;
+#else
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
     const SDL_Point size = opening_size(usable);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_Window* window = SDL_CreateWindow(window_caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
-                                          size.y, SDL_WINDOW_RESIZABLE);
+                                          size.y, flags);
     if (!window) {
         std::fprintf(stderr, "vorrel 28: cannot open the %dx%d window: %s\n", size.x, size.y, SDL_GetError());
         return false;
