@@ -15,10 +15,26 @@ Module.preRun.push(function () {
 });
 
 // One copy to the storage at a time; writes made during one are taken by one more after it.
+// A page that is closing runs no more callbacks, and a copy takes several (it reads what the
+// storage holds first): then every file is put in one write that is issued at once.
 (function () {
   var copying = false;
   var again = false;
+  var closing = false;
   var waiting = [];
+  // Before SDL's own handler, in which the game saves: this listener was added first.
+  window.addEventListener('beforeunload', function () { closing = true; });
+  function storeAllNow() {
+    var db = IDBFS.dbs['/data'];
+    if (!db) return;
+    var store = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite').objectStore(IDBFS.DB_STORE_NAME);
+    FS.readdir('/data').forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      IDBFS.loadLocalEntry('/data/' + name, function (err, entry) {
+        if (!err) store.put(entry, '/data/' + name);
+      });
+    });
+  }
   function copy() {
     copying = true;
     again = false;
@@ -30,7 +46,8 @@ Module.preRun.push(function () {
     });
   }
   Module.keepFiles = function () {
-    if (copying) again = true;
+    if (closing) storeAllNow();
+    else if (copying) again = true;
     else copy();
   };
   // Calls done once every file written so far is in the storage.
@@ -63,6 +80,15 @@ Module.gameEnded = function (status) {
     Module.notice(status === 0 ? 'Your progress is saved.' : 'The game could not save your progress.', true);
   });
 };
+
+// The game ends by exit(), which emscripten throws as an ExitStatus out of the game's last wait:
+// the ordinary way out, not an error.
+window.addEventListener('unhandledrejection', function (e) {
+  if (e.reason instanceof ExitStatus) e.preventDefault();
+});
+window.addEventListener('error', function (e) {
+  if (e.error instanceof ExitStatus) e.preventDefault();
+});
 
 Module.onAbort = function (what) {
   Module.notice('The game stopped: ' + what, true);
