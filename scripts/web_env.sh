@@ -4,7 +4,7 @@
 ROOT=${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 WEB_BUILD=${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}
 # Outside the clone, so that a fresh clone (CI's) finds the libraries a previous one built.
-WEB_CACHE=${VORREL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vorrel28-web}
+WEB_CACHE=${VORREL_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-$WEB_BUILD}/.cache}/vorrel28-web}
 
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
