@@ -281,7 +281,9 @@ bool translate_event(SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym != SDLK_F11) return true;
+#ifndef __EMSCRIPTEN__  // in a page F11 is the browser's own full screen, and the page scales the game
             if (event.key.repeat == 0) toggle_fullscreen();
+#endif
             return false;
         case SDL_KEYUP: return event.key.keysym.sym != SDLK_F11;
         case SDL_MOUSEBUTTONDOWN:

@@ -8,11 +8,12 @@ import time
 from devtools import Browser, Server
 
 # Frame positions, as on the desktop: the arrow's column beside the menu, the Wave box, a floor
-# tile of map 1 (column 2, row 1) and the entrance where enemies come in (column 0, row 2).
+# tile of map 1 (column 2, row 1) and its neighbour, and the entrance where enemies come in (column 0, row 2).
 ARROW_COLUMN = (380, 330, 40, 300)
 WAVE_BOX = (50, 15)
 WAVE_BOX_BLUE = (150, 150, 240)
 FLOOR_TILE = (260, 112, 32, 32)
+NEXT_FLOOR_TILE = (292, 112, 32, 32)  # column 3, row 1
 ENTRANCE = (196, 144, 160, 64)
 
 passed = []
@@ -66,6 +67,9 @@ def wait_change(browser, region, before, timeout, what):
     raise AssertionError("%s: no change within %d s" % (what, timeout))
 
 
+# The state of the audio output SDL opened for the game.
+AUDIO_JS = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+
 # The settings file as the game left it in the page's save folder.
 SETTINGS_JS = ("(() => { try { return FS.readFile('/data/settings.txt', {encoding: 'utf8'}); }"
                " catch (e) { return null; } })()")
@@ -75,12 +79,13 @@ def play_into_a_wave(browser, url):
     browser.open(url)
     top = wait_menu(browser)
     check(40 < top - 330 < 80, "the menu's arrow stands beside \"new\" (top %d)" % top)
+    # Browsers hold a page's sound until the player acts on it; the first key lets it play.
+    check(browser.evaluate(AUDIO_JS) == "suspended", "no sound before the first key")
     browser.press("Return")
     wait_board(browser, "the board after \"new\"")
     check(True, "\"new\" shows the board")
-    empty_tile = browser.pixels(*FLOOR_TILE)
-    browser.click(FLOOR_TILE[0] + 16, FLOOR_TILE[1] + 16)
-    tower = wait_change(browser, FLOOR_TILE, empty_tile, 20, "a click on a floor tile")
+    check(browser.evaluate(AUDIO_JS) == "running", "sound plays after the first key")
+    tower = place_tower(browser, FLOOR_TILE)
     check(True, "a click on a floor tile places a tower")
     entrance = browser.pixels(*ENTRANCE)
     browser.press("Space")
@@ -89,17 +94,25 @@ def play_into_a_wave(browser, url):
     passes = browser.evaluate("Module.passes")
     time.sleep(1)
     check(browser.evaluate("Module.passes") > passes, "the gameplay loop keeps running")
-    return empty_tile, tower
+    return tower
 
 
-def continue_shows(browser, tower, what):
+def place_tower(browser, tile):
+    empty = browser.pixels(*tile)
+    browser.click(tile[0] + 16, tile[1] + 16)
+    return wait_change(browser, tile, empty, 20, "a click on a floor tile")
+
+
+def continue_shows(browser, towers, what):
     top = wait_menu(browser)
     choose(browser, 1, top)
     wait_board(browser, "the board after \"continue\"")
-    check(browser.pixels(*FLOOR_TILE) == tower, what)
+    check(all(browser.pixels(*tile) == tower for tile, tower in towers), what)
 
 
 def quit_and_start_again(browser, tower):
+    # One more tower, which only the quit can have saved.
+    second = place_tower(browser, NEXT_FLOOR_TILE)
     browser.press("Escape")
     top_of_continue = wait_menu(browser)  # the arrow stays on "continue"
     browser.press("M")  # sound off: the settings file is written
@@ -112,18 +125,19 @@ def quit_and_start_again(browser, tower):
     browser.wait_event("Page.loadEventFired")
     wait_menu(browser)
     check(browser.evaluate(SETTINGS_JS) == "sound off\n", "the settings come back after a new start of the page")
-    continue_shows(browser, tower, "after quit and a new start, \"continue\" brings the tower back")
+    continue_shows(browser, [(FLOOR_TILE, tower), (NEXT_FLOOR_TILE, second)],
+                   "after quit and a new start, \"continue\" brings both towers back")
 
 
 def main():
     server = Server(sys.argv[1])
     browser = Browser(1200, 900)
     try:
-        empty_tile, tower = play_into_a_wave(browser, server.url)
+        tower = play_into_a_wave(browser, server.url)
         # No quit: the page goes away in the middle of the wave, as a closed tab would.
         browser.reload()
-        continue_shows(browser, tower, "after a reload in the middle of a wave, \"continue\" brings the tower back")
-        check(tower != empty_tile, "the tower differs from the empty tile")
+        continue_shows(browser, [(FLOOR_TILE, tower)],
+                       "after a reload in the middle of a wave, \"continue\" brings the tower back")
         quit_and_start_again(browser, tower)
         errors = [line for line in browser.console if "exception" in line or "Aborted" in line]
         check(not errors, "the page reported no script error %s" % errors)
