@@ -31,8 +31,14 @@ install_web_tools() {
   done
   if ! has_deb_src; then
     # The source lines mirror the binary ones: same archive, suites and key.
-    echo "Adding Debian's source packages to apt's sources ($DEB_SRC)"
-    sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$DEB_SRC" >/dev/null
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      echo "Adding Debian's source packages to apt's sources ($DEB_SRC)"
+      sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$DEB_SRC" >/dev/null
+    else
+      DEB_SRC=${DEB_SRC%.sources}.list
+      echo "Adding Debian's source packages to apt's sources ($DEB_SRC)"
+      sed -n -e 's/^deb /deb-src /p' /etc/apt/sources.list | as_root tee "$DEB_SRC" >/dev/null
+    fi
     update=yes
   fi
   if [ ${#missing[@]} -gt 0 ] || [ $update = yes ]; then
@@ -62,8 +68,13 @@ build_game() {
 }
 
 install_web_tools
-ensure_em_cache
-build_web_libraries
+mkdir -p "$WEB_CACHE"
+# One builder of the shared libraries at a time (two clones, or CI beside a developer).
+(
+  flock 9
+  ensure_em_cache
+  build_web_libraries
+) 9>"$WEB_CACHE/lock"
 build_game
 if [ "${1:-}" = --serve ]; then
   PORT=${PORT:-8028}

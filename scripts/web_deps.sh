@@ -63,7 +63,7 @@ build_web_libraries() {
     rm -rf "$work" && mkdir -p "$work"
     (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>&1) ||
       { echo "apt-get source $package=$version failed" >&2; return 1; }
-    build_library "$package" "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)"
+    build_library "$package" "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" || return 1
     rm -rf "$work"
     rm -f "$WEB_PREFIX"/.built-"$package"-*
     touch "$stamp"

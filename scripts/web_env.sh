@@ -15,11 +15,15 @@ export EM_CACHE=$WEB_CACHE/em-cache
 # Node 20's built-in fetch cannot load a local .wasm by path, which emscripten's tools rely on.
 export NODE_OPTIONS=--no-experimental-fetch
 
-# The emscripten cache copy, made once.
+# The emscripten cache copy, made once per emscripten version; libraries built by another
+# version may not link with this one, so they go too.
 ensure_em_cache() {
-  [ -f "$EM_CACHE/sysroot_install.stamp" ] && return 0
+  local version
+  version=$(dpkg-query -W -f='${Version}' emscripten)
+  [ "$(cat "$WEB_CACHE/emscripten-version" 2>/dev/null)" = "$version" ] && [ -d "$EM_CACHE" ] && return 0
+  rm -rf "$EM_CACHE" "$EM_CACHE.part" "$WEB_CACHE/prefix" "$WEB_CACHE/build"
   mkdir -p "$WEB_CACHE"
-  rm -rf "$EM_CACHE.part"
   cp -a /usr/share/emscripten/cache "$EM_CACHE.part"
   mv "$EM_CACHE.part" "$EM_CACHE"
+  echo "$version" >"$WEB_CACHE/emscripten-version"
 }
