@@ -11,10 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "colors.h"
-#include "config.h"
-#include "game.h"
-#include "main.h"
+#include "gfx/colors.h"
+#include "rules/config.h"
+#include "app/commands.h"
+#include "app/credits.h"
+#include "app/gameplay.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "rules/level_map.h"
+#include "rules/placement.h"
+#include "rules/save_format.h"
+#include "rules/waves.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
+#include "app/main_menu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -401,7 +414,7 @@ int main(int argc, char** argv) {
         std::perror("vorrel_bench: cannot enter the source folder");
         return 1;
     }
-    if (!open_game_window()) return 1;
+    if (!open_game_window({width, height}, window_caption)) return 1;
     // The dummy display is smaller than the window: the frames are measured 1:1, as on a desktop
     // that holds the whole window.
     SDL_SetWindowSize(game_window(), width, height);

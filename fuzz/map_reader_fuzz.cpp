@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "maps.h"
+#include "rules/maps.h"
 
 namespace {
 

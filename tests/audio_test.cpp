@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "config.h"
+#include "rules/config.h"
 #include "shell_checks.h"
 #include "sound_recorder.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "maps.h"
+#include "rules/maps.h"
 
 namespace {
 

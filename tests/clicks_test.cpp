@@ -2,7 +2,7 @@
 // each region's inclusive bounds, and the pixels just beside them that do nothing.
 #include <algorithm>
 
-#include "platform/font.h"
+#include "gfx/text.h"
 #include "units_fixture.h"
 
 using namespace units;

@@ -10,9 +10,22 @@
 #include <functional>
 #include <string>
 
-#include "colors.h"
-#include "config.h"
-#include "game.h"
+#include "gfx/colors.h"
+#include "rules/config.h"
+#include "app/commands.h"
+#include "app/credits.h"
+#include "app/gameplay.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "rules/level_map.h"
+#include "rules/placement.h"
+#include "rules/save_format.h"
+#include "rules/waves.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
 #include "test_support.h"
 
 // Every C++ allocation of this program is counted, so a test can see that a frame makes none.

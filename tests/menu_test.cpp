@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "main.h"
-#include "platform/font.h"
+#include "rules/config.h"
+#include "app/main_menu.h"
+#include "gfx/text.h"
 #include "shell_checks.h"
 #include "test_support.h"
 

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "platform/audio.h"
+#include "rules/sound.h"
 #include "platform/files.h"
-#include "platform/font.h"
+#include "gfx/text.h"
 #include "shell_checks.h"
 #include "units_fixture.h"
 

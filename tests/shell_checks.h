@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "draw.h"
-#include "platform/font.h"
+#include "gfx/draw.h"
+#include "gfx/text.h"
 #include "test_support.h"
 
 // A bounding box of pixels, bounds inclusive; empty while right < left.

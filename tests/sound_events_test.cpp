@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "main.h"
+#include "app/main_menu.h"
 #include "shell_checks.h"
 #include "sound_recorder.h"
 #include "units_fixture.h"

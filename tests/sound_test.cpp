@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "rules/sound.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

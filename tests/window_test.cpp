@@ -6,11 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "colors.h"
-#include "config.h"
-#include "game.h"
-#include "main.h"
-#include "platform/font.h"
+#include "gfx/colors.h"
+#include "rules/config.h"
+#include "app/commands.h"
+#include "app/credits.h"
+#include "app/gameplay.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "rules/level_map.h"
+#include "rules/placement.h"
+#include "rules/save_format.h"
+#include "rules/waves.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
+#include "app/main_menu.h"
+#include "gfx/text.h"
 #include "platform/scale.h"
 #include "platform/window.h"
 #include "shell_checks.h"
@@ -30,7 +43,7 @@ void resize(int w, int h) {
 std::string window_difference() {
     SDL_Surface* frame = game_frame();
     SDL_Surface* target = window_surface();
-    const SDL_Rect place = frame_place(target->w, target->h);
+    const SDL_Rect place = frame_place({width, height}, target->w, target->h);
     SurfacePtr want = make_surface(target->w, target->h, frame->format->format);
     SurfacePtr scaled = make_surface(place.w, place.h, frame->format->format);
     SDL_FillRect(want.get(), nullptr, 0);
@@ -85,7 +98,7 @@ TEST(WindowPlaceTest, TheWindowOpensAsLargeAsTheDesktopAllowsWithTheFramesAspect
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.usable.w << "x" << c.usable.h);
-        const SDL_Point size = opening_size(c.usable);
+        const SDL_Point size = opening_size({width, height}, c.usable);
         EXPECT_EQ(size.x, c.size.x);
         EXPECT_EQ(size.y, c.size.y);
     }
@@ -105,7 +118,7 @@ TEST(WindowPlaceTest, TheFrameFitsCentredWithItsAspectKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        const SDL_Rect p = frame_place(c.w, c.h);
+        const SDL_Rect p = frame_place({width, height}, c.w, c.h);
         EXPECT_EQ(p.x, c.place.x);
         EXPECT_EQ(p.y, c.place.y);
         EXPECT_EQ(p.w, c.place.w);
@@ -152,7 +165,7 @@ TEST_F(WindowTest, AClickInAScaledWindowLandsOnTheRuleOfItsFramePosition) {
         ASSERT_TRUE(enter_play(frame, play));
         data.money = 100;
         resize(c.window_w, c.window_h);
-        const SDL_Rect place = frame_place(c.window_w, c.window_h);
+        const SDL_Rect place = frame_place({width, height}, c.window_w, c.window_h);
         const SDL_Point p = c.window_position ? c.at : window_point(c.at, place);
         push_click(p.x, p.y);
         ASSERT_EQ(play_pass(frame, play), PassEnd::next);
@@ -293,7 +306,7 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsNoKeyOfAnyScreen) {
     clear_events();  // the credits returned in the middle of their batch
     int w = 0, h = 0;
     SDL_GetWindowSize(game_window(), &w, &h);
-    const SDL_Point selector = window_point({910, 416 + line_height()}, frame_place(w, h));
+    const SDL_Point selector = window_point({910, 416 + line_height()}, frame_place({width, height}, w, h));
     push_click(selector.x, selector.y);  // mapped as the window is when it comes
     push_key(SDLK_F11);
     ASSERT_EQ(play_pass(frame, play), PassEnd::next);

@@ -18,8 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "game.h"
+#include "rules/config.h"
+#include "app/commands.h"
+#include "app/credits.h"
+#include "app/gameplay.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "rules/level_map.h"
+#include "rules/placement.h"
+#include "rules/save_format.h"
+#include "rules/waves.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
 #include "platform/files.h"
 #include "platform/random.h"
 

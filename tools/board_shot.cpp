@@ -16,8 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "game.h"
+#include "rules/config.h"
+#include "app/commands.h"
+#include "app/credits.h"
+#include "app/gameplay.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "rules/level_map.h"
+#include "rules/placement.h"
+#include "rules/save_format.h"
+#include "rules/waves.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
 #include "platform/window.h"
 
 namespace {
@@ -68,7 +81,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    if (!open_game_window()) return 1;
+    if (!open_game_window({width, height}, window_caption)) return 1;
     SDL_Surface* surface = game_frame();  // the 1000 x 800 picture, whatever size the window opened at
     Play play;
     data.level = std::atoi(argv[2]);

@@ -8,28 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-#include "config.h"
 
 namespace {
 
-constexpr int shot_group = 1;
-constexpr int channels = 16;  // the first shot_voices serve shots only
-
-// SDL_mixer with every effect loaded; silent until open succeeded.
-class Mixer : public SoundOutput {
-public:
-    bool open(std::string* error);
-    void close();
-    void play(Sound sound) override;
-    // Channels sounding the shot now, wherever they are.
-    int shots_playing() const;
-
-private:
-    bool opened_ = false;
-    std::array<Mix_Chunk*, sound_names.size()> chunks_{};
-};
+constexpr int channels = 16;  // those reserved for effects with voices of their own come first
 
 // The audio libraries below SDL may write their own lines to stderr while they look for a
 // device (ALSA does, when there is none). The game promises one line, so they speak to
@@ -57,103 +39,122 @@ private:
     int saved_ = -1;
 };
 
-bool Mixer::open(std::string* error) {
-    {
-        QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            *error = SDL_GetError();
-            return false;
-        }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            *error = Mix_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
+struct Effect {
+    Mix_Chunk* chunk = nullptr;
+    int group = -1;  // its own channels' group tag, or -1 for any free channel
+};
+
+// SDL_mixer with every effect loaded; silent until the device is open.
+struct Device {
+    bool opened = false;
+    std::vector<Effect> effects;
+};
+
+Device device;
+
+bool start_mixer(std::string* error) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return false;
     }
-    opened_ = true;
-    Mix_AllocateChannels(channels);
-    Mix_ReserveChannels(shot_voices);  // effects played on "any channel" never take a shot's
-    Mix_GroupChannels(0, shot_voices - 1, shot_group);
-    for (size_t i = 0; i < sound_names.size(); ++i) {
-        const std::string path = std::string(sound_folder) + sound_names[i] + ".wav";
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        *error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+// Gives the effects with voices of their own the first channels, one group each; effects
+// played on "any channel" never take a reserved one.
+bool reserve_voices(const std::vector<EffectFile>& files, std::string* error) {
+    int reserved = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].voices <= 0) continue;
+        if (reserved + files[i].voices >= channels) {
+            *error = "too many voices reserved for " + files[i].path;
+            return false;
+        }
+        const int tag = static_cast<int>(i) + 1;
+        Mix_GroupChannels(reserved, reserved + files[i].voices - 1, tag);
+        device.effects[i].group = tag;
+        reserved += files[i].voices;
+    }
+    Mix_ReserveChannels(reserved);
+    return true;
+}
+
+bool load_effects(const std::vector<EffectFile>& files, std::string* error) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i].path;
         SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
         if (!file) {
             *error = "cannot load " + path + ": " + std::strerror(errno);
-            close();
             return false;
         }
-        chunks_[i] = Mix_LoadWAV_RW(file, 1);
-        if (!chunks_[i]) {
+        device.effects[i].chunk = Mix_LoadWAV_RW(file, 1);
+        if (!device.effects[i].chunk) {
             *error = "cannot load " + path + ": " + Mix_GetError();
-            close();
             return false;
         }
     }
     return true;
 }
 
-void Mixer::close() {
-    if (!opened_) return;
-    Mix_HaltChannel(-1);
-    for (Mix_Chunk*& chunk : chunks_) {
-        if (chunk) Mix_FreeChunk(chunk);
-        chunk = nullptr;
-    }
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    opened_ = false;
-}
-
-void Mixer::play(Sound sound) {
-    if (!opened_) return;
-    Mix_Chunk* chunk = chunks_[static_cast<size_t>(sound)];
-    if (sound != Sound::shot) {
-        Mix_PlayChannel(-1, chunk, 0);  // all channels busy: this one is left out
-        return;
-    }
-    int channel = Mix_GroupAvailable(shot_group);
-    if (channel < 0) {
-        channel = Mix_GroupOldest(shot_group);
-        Mix_HaltChannel(channel);
-    }
-    Mix_PlayChannel(channel, chunk, 0);
-}
-
-int Mixer::shots_playing() const {
-    if (!opened_) return 0;
-    Mix_Chunk* shot = chunks_[static_cast<size_t>(Sound::shot)];
-    int playing = 0;
-    for (int channel = 0; channel < channels; ++channel) {
-        playing += Mix_Playing(channel) && Mix_GetChunk(channel) == shot ? 1 : 0;
-    }
-    return playing;
-}
-
-Mixer mixer;
-SoundOutput* output = nullptr;
-
 }  // namespace
 
-bool open_audio() {
-    std::string error;
-    if (mixer.open(&error)) return true;
-    std::fprintf(stderr, "vorrel 28: no sound, the game plays silently: %s\n", error.c_str());
-    return false;
+bool open_audio_device(const std::vector<EffectFile>& files, std::string* error) {
+    if (!start_mixer(error)) return false;
+    device.opened = true;
+    device.effects.assign(files.size(), Effect{});
+    Mix_AllocateChannels(channels);
+    if (!reserve_voices(files, error) || !load_effects(files, error)) {
+        close_audio_device();
+        return false;
+    }
+    return true;
 }
 
-void close_audio() { mixer.close(); }
-
-void play_sound(Sound sound) {
-    if (!sound_on) return;
-    (output ? *output : mixer).play(sound);
+void close_audio_device() {
+    if (!device.opened) return;
+    Mix_HaltChannel(-1);
+    for (Effect& effect : device.effects) {
+        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+    }
+    device.effects.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device.opened = false;
 }
 
-void stop_sounds() {
+void mix_effect(size_t index) {
+    if (!device.opened || index >= device.effects.size()) return;
+    const Effect& effect = device.effects[index];
+    if (effect.group < 0) {
+        Mix_PlayChannel(-1, effect.chunk, 0);  // all channels busy: this one is left out
+        return;
+    }
+    int channel = Mix_GroupAvailable(effect.group);
+    if (channel < 0) {
+        channel = Mix_GroupOldest(effect.group);
+        Mix_HaltChannel(channel);
+    }
+    Mix_PlayChannel(channel, effect.chunk, 0);
+}
+
+void halt_effects() {
     if (SDL_WasInit(SDL_INIT_AUDIO)) Mix_HaltChannel(-1);
 }
 
-void set_sound_output(SoundOutput* o) { output = o; }
+int channels_playing() { return SDL_WasInit(SDL_INIT_AUDIO) ? Mix_Playing(-1) : 0; }
 
-int sounds_playing() { return SDL_WasInit(SDL_INIT_AUDIO) ? Mix_Playing(-1) : 0; }
-
-int shots_playing() { return mixer.shots_playing(); }
+int channels_playing(size_t index) {
+    if (!device.opened || index >= device.effects.size()) return 0;
+    const Mix_Chunk* chunk = device.effects[index].chunk;
+    int playing = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+        playing += Mix_Playing(channel) && Mix_GetChunk(channel) == chunk ? 1 : 0;
+    }
+    return playing;
+}

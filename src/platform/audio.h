@@ -1,52 +1,25 @@
-// Sound effects through SDL_mixer, opened once at start-up. Without a device the game plays
-// silently. Tests install a SoundOutput that records what is played.
+// The audio device: effects read from files and mixed on SDL_mixer's channels. It knows the
+// effects only by their place in the list it was opened with.
 #pragma once
-#include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
-enum class Sound {
-    tower_built,
-    upgrade,
-    refused,  // a board click that did nothing: no money, not floor, top level
-    shot,
-    kill,
-    exit_reached,
-    wave_start,
-    new_level,
-    game_lost,
-    game_won,
-    menu_move,
-    menu_choose,
+struct EffectFile {
+    std::string path;
+    // 0: any free channel (none free: the effect is left out). n: n channels of its own, where a
+    // newer start cuts the oldest, so that a flood of it never takes the others' channels.
+    int voices = 0;
 };
 
-// File names under ./assets/sounds/ (".wav" added), in the order of Sound.
-constexpr std::array<const char*, 12> sound_names = {
-    "tower_built", "upgrade", "refused", "shot", "kill", "exit_reached",
-    "wave_start", "new_level", "game_lost", "game_won", "menu_move", "menu_choose",
-};
-constexpr const char* sound_folder = "./assets/sounds/";
-
-// Shots mixed at once, however many towers fire: a newer shot cuts the oldest.
-constexpr int shot_voices = 3;
-
-// Where the effects go: the mixer unless a test installed another output.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    virtual void play(Sound sound) = 0;
-};
-
-// Opens the audio device and loads every effect. False, with one line on stderr, when the
-// game has to play silently; nothing is said about sound after that.
-bool open_audio();
-void close_audio();
-// Plays an effect, unless the player turned sound off (sound_on).
-void play_sound(Sound sound);
-// Cuts every effect that is sounding (sound turned off).
-void stop_sounds();
-// nullptr puts the mixer back.
-void set_sound_output(SoundOutput* output);
-
-// The mixer's channels sounding now, for tests: every effect, and shots only.
-int sounds_playing();
-int shots_playing();
+// Opens the device and loads every file. False, with the reason in *error, when the game has to
+// play silently.
+bool open_audio_device(const std::vector<EffectFile>& effects, std::string* error);
+void close_audio_device();
+// Starts the effect at that place of the list; nothing while the device is closed.
+void mix_effect(size_t effect);
+// Cuts every effect that is sounding.
+void halt_effects();
+// Channels sounding now: all of them, and those sounding one effect.
+int channels_playing();
+int channels_playing(size_t effect);

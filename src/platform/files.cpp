@@ -14,7 +14,7 @@
 #include <emscripten.h>
 
 // In a page the files live in memory; the page copies them to the browser's storage
-// (web/page.js), where the next visit finds them.
+// (web/save_folder.js), where the next visit finds them.
 EM_JS(void, keep_files_in_page, (), { if (Module.keepFiles) Module.keepFiles(); });
 #endif
 

@@ -25,12 +25,12 @@ std::string packaged_resource_dir(const std::string& executable_dir) {
     return is_folder(dir + "assets") ? dir : std::string{};
 }
 
-void settle_working_directory() {
+void settle_working_directory(const char* program) {
     char* base = SDL_GetBasePath();
     const std::string dir = packaged_resource_dir(base ? base : "");
     SDL_free(base);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-        std::fprintf(stderr, "vorrel 28: cannot change to %s: %s\n", dir.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot change to %s: %s\n", program, dir.c_str(), std::strerror(errno));
     }
 }
 

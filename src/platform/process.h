@@ -3,8 +3,9 @@
 #include <string>
 
 // Packaged form: when the executable's folder holds an "assets" folder, that folder's parent
-// (the executable's folder) becomes the working directory. Otherwise nothing changes.
-void settle_working_directory();
+// (the executable's folder) becomes the working directory. Otherwise nothing changes. A
+// failure is one line on stderr that starts with the program's name.
+void settle_working_directory(const char* program);
 // The rule itself, for tests: the folder to work in, or empty to stay.
 std::string packaged_resource_dir(const std::string& executable_dir);
 

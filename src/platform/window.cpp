@@ -8,14 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "config.h"
-#include "damage.h"
-#include "draw.h"
+#include "platform/damage.h"
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/scale.h"
+#include "platform/surface.h"
 
 namespace {
+
+SurfacePtr new_surface(int w, int h, Uint32 format) {
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+}
 
 // The frame, what the window last got of it, and where it went.
 struct Presenter {
@@ -31,6 +34,7 @@ struct Presenter {
     SDL_Point windowed{0, 0};  // the window's size before fullscreen
     long sent = 0;
     std::vector<SDL_Rect> rects;
+    SDL_Point size{0, 0};  // the frame's, fixed by the game
 };
 
 Presenter present;
@@ -129,13 +133,14 @@ void present_changes(SDL_Surface* target, const SDL_Rect& place) {
 
 }  // namespace
 
-SDL_Point opening_size(SDL_Rect usable) {
-    if (usable.w <= 0 || usable.h <= 0 || (usable.w >= width && usable.h >= height)) return {width, height};
-    const SDL_Rect fit = frame_place(usable.w, usable.h);
+SDL_Point opening_size(SDL_Point frame, SDL_Rect usable) {
+    if (usable.w <= 0 || usable.h <= 0 || (usable.w >= frame.x && usable.h >= frame.y)) return frame;
+    const SDL_Rect fit = frame_place(frame, usable.w, usable.h);
     return {std::max(fit.w, 1), std::max(fit.h, 1)};
 }
 
-SDL_Rect frame_place(int window_w, int window_h) {
+SDL_Rect frame_place(SDL_Point frame, int window_w, int window_h) {
+    const int width = frame.x, height = frame.y;
     if (window_w == width && window_h == height) return {0, 0, width, height};
     // Whichever side is tighter sets the scale; the other is rounded down so the frame fits.
     int w = window_w, h = window_h;
@@ -147,38 +152,38 @@ SDL_Rect frame_place(int window_w, int window_h) {
     return {(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
 
-bool open_game_window() {
+bool open_game_window(SDL_Point frame, const char* caption) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vorrel 28: cannot start SDL video: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot start SDL video: %s\n", caption, SDL_GetError());
         return false;
     }
     watch_termination_signals();
     guard_event_queue();
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "vorrel 28: cannot start SDL_ttf: %s\n", TTF_GetError());
+        std::fprintf(stderr, "%s: cannot start SDL_ttf: %s\n", caption, TTF_GetError());
         return false;
     }
     choose_presentation();
 #ifdef __EMSCRIPTEN__
     // In a page the canvas keeps the frame's pixels and the page scales it to fit; a resizable
     // window would make SDL resize the canvas to its size on the page.
-    const SDL_Point size{width, height};
+    const SDL_Point size = frame;
     const Uint32 flags = 0;
 #else
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    const SDL_Point size = opening_size(usable);
+    const SDL_Point size = opening_size(frame, usable);
     const Uint32 flags = SDL_WINDOW_RESIZABLE;
 #endif
-    SDL_Window* window = SDL_CreateWindow(window_caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+    SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
                                           size.y, flags);
     if (!window) {
-        std::fprintf(stderr, "vorrel 28: cannot open the %dx%d window: %s\n", size.x, size.y, SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open the %dx%d window: %s\n", caption, size.x, size.y, SDL_GetError());
         return false;
     }
-    set_game_window(window);
+    set_game_window(window, frame);
     if (!present.frame) {
-        std::fprintf(stderr, "vorrel 28: cannot make the %dx%d frame: %s\n", width, height, SDL_GetError());
+        std::fprintf(stderr, "%s: cannot make the %dx%d frame: %s\n", caption, frame.x, frame.y, SDL_GetError());
         return false;
     }
     return true;
@@ -188,8 +193,9 @@ SDL_Window* game_window() { return present.window; }
 
 SDL_Surface* game_frame() { return present.frame.get(); }
 
-void set_game_window(SDL_Window* w) {
-    if (w == present.window && present.frame) return;
+void set_game_window(SDL_Window* w, SDL_Point frame) {
+    if (w == present.window && present.frame && frame.x == present.size.x && frame.y == present.size.y) return;
+    present.size = frame;
     present.changed.reset();
     present.frame.reset();
     present.shown.reset();
@@ -202,16 +208,16 @@ void set_game_window(SDL_Window* w) {
     if (!target) return;
     // The window's own format, so that a 1:1 present is a plain copy; always 32-bit for the scaler.
     const Uint32 format = target->format->BytesPerPixel == 4 ? target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-    present.frame = make_surface(width, height, format);
-    present.shown = make_surface(width, height, format);
+    present.frame = new_surface(frame.x, frame.y, format);
+    present.shown = new_surface(frame.x, frame.y, format);
     if (!present.frame || !present.shown) {
         present.frame.reset();
         return;
     }
     SDL_SetSurfaceBlendMode(present.frame.get(), SDL_BLENDMODE_NONE);
-    fill_surface(present.frame.get(), SDL_Color{0, 0, 0, 255});
+    SDL_FillRect(present.frame.get(), nullptr, SDL_MapRGB(present.frame->format, 0, 0, 0));
     present.changed = std::make_unique<DamageGrid>(present.frame.get());
-    present.rects.reserve(static_cast<size_t>((width / DamageGrid::cell + 1) * (height / DamageGrid::cell + 1)));
+    present.rects.reserve(static_cast<size_t>((frame.x / DamageGrid::cell + 1) * (frame.y / DamageGrid::cell + 1)));
     SDL_DelEventWatch(watch_window, nullptr);
     SDL_AddEventWatch(watch_window, nullptr);
 }
@@ -220,7 +226,7 @@ void show_frame(SDL_Surface* surface) {
     if (!present.window || !surface || surface != present.frame.get()) return;
     SDL_Surface* target = SDL_GetWindowSurface(present.window);  // a new one after any size change
     if (!target) return;
-    const SDL_Rect place = frame_place(target->w, target->h);
+    const SDL_Rect place = frame_place(present.size, target->w, target->h);
     if (target != present.last_target || target->w != present.last_w || target->h != present.last_h) {
         present.stale = true;
         present.last_target = target;
@@ -228,7 +234,7 @@ void show_frame(SDL_Surface* surface) {
         present.last_h = target->h;
         present.scaled.reset();
         if (!direct(target, place)) {
-            present.scaled = make_surface(place.w, place.h, present.frame->format->format);
+            present.scaled = new_surface(place.w, place.h, present.frame->format->format);
             if (present.scaled) SDL_SetSurfaceBlendMode(present.scaled.get(), SDL_BLENDMODE_NONE);
         }
     }
@@ -267,11 +273,11 @@ bool to_frame(Sint32& x, Sint32& y) {
     if (!present.window) return true;
     int w = 0, h = 0;
     SDL_GetWindowSize(present.window, &w, &h);
-    const SDL_Rect place = frame_place(w, h);
+    const SDL_Rect place = frame_place(present.size, w, h);
     if (place.w <= 0 || place.h <= 0) return false;
     const bool inside = x >= place.x && y >= place.y && x < place.x + place.w && y < place.y + place.h;
-    x = static_cast<Sint32>(static_cast<long>(x - place.x) * width / place.w);
-    y = static_cast<Sint32>(static_cast<long>(y - place.y) * height / place.h);
+    x = static_cast<Sint32>(static_cast<long>(x - place.x) * present.size.x / place.w);
+    y = static_cast<Sint32>(static_cast<long>(y - place.y) * present.size.y / place.h);
     return inside;
 }
 

@@ -1,20 +1,20 @@
 // The one window of the game and how the frame reaches it.
 //
-// Every screen draws on the frame, a 1000 x 800 surface of the game's own that lives as long
+// Every screen draws on the frame, a surface of the game's own size that lives as long
 // as the window. Presenting copies what changed in it to the window at whatever size the window
-// has: 1:1 at 1000 x 800, otherwise scaled to fit (aspect kept, centred, black bars around it,
+// has: 1:1 at the frame's size, otherwise scaled to fit (aspect kept, centred, black bars around it,
 // smoothly filtered). The window's own surface is never handed out: any size change frees it.
 #pragma once
 #include <SDL.h>
 
-// Brings up SDL's video, SDL_ttf and the window with its caption, at 1000 x 800 or, on a
+// Brings up SDL's video, SDL_ttf and the window with its caption, at the frame's size or, on a
 // smaller desktop, the largest size of the same aspect that fits. False, with one line on
-// stderr naming what failed.
-bool open_game_window();
+// stderr (which starts with the caption) naming what failed.
+bool open_game_window(SDL_Point frame, const char* caption);
 SDL_Window* game_window();
 // Adopts a window made elsewhere (tests make their own under the dummy driver) and makes its
 // frame, once per window.
-void set_game_window(SDL_Window* window);
+void set_game_window(SDL_Window* window, SDL_Point frame);
 // The frame every screen draws on; nullptr before a window is set.
 SDL_Surface* game_frame();
 // Presents what changed in the frame since the last call: nothing at all when nothing did, only
@@ -30,8 +30,8 @@ bool translate_event(SDL_Event& event);
 void toggle_fullscreen();
 
 // The window's size on opening, for the usable area of the desktop.
-SDL_Point opening_size(SDL_Rect usable);
+SDL_Point opening_size(SDL_Point frame, SDL_Rect usable);
 // Where the frame lands in a window of the given size.
-SDL_Rect frame_place(int window_w, int window_h);
+SDL_Rect frame_place(SDL_Point frame, int window_w, int window_h);
 // How many times show_frame sent pixels to the window (for tests: a frame without news sends none).
 long frames_sent();

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/audio.h"
+#include "rules/sound.h"
 
 class SoundRecorder : public SoundOutput {
 public:

@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "platform/window.h"
+#include "rules/config.h"
 
 SDL_Surface* test_surface() {
     static SDL_Window* window = [] {
@@ -20,7 +21,7 @@ SDL_Surface* test_surface() {
         guard_event_queue();  // as the game does: before any event is queued
         return w;
     }();
-    set_game_window(window);
+    set_game_window(window, {width, height});
     return game_frame();
 }
 

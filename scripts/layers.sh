@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Checks the layers of src/: a file includes only headers of its own layer and the layers below.
+#   platform < gfx < rules < view < app < main.cpp
+# Prints every include that goes up (or names no layer) and exits 1 when there is one.
+# Usage: scripts/layers.sh [SRC_DIR]   (default: the project's src/)
+set -euo pipefail
+SRC=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src}
+LAYERS=(platform gfx rules view app)
+
+rank() {
+  local i
+  for i in "${!LAYERS[@]}"; do
+    [ "${LAYERS[$i]}" = "$1" ] && { echo "$i"; return; }
+  done
+  echo -1
+}
+
+bad=0
+while IFS= read -r -d '' file; do
+  rel=${file#"$SRC"/}
+  case "$rel" in
+    */*) own=$(rank "${rel%%/*}") ;;
+    *) own=${#LAYERS[@]} ;;  # main.cpp stands above every layer
+  esac
+  if [ "$own" -lt 0 ]; then
+    echo "$rel: not in a layer folder (${LAYERS[*]})"
+    bad=1
+    continue
+  fi
+  while IFS= read -r line; do
+    header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
+    layer=$(rank "${header%%/*}")
+    if [[ "$header" != */* || "$layer" -lt 0 ]]; then
+      echo "$rel: includes \"$header\", which names no layer"
+      bad=1
+    elif [ "$layer" -gt "$own" ]; then
+      echo "$rel: includes \"$header\", a layer above its own"
+      bad=1
+    fi
+  done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*/#include /')
+done < <(find "$SRC" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+exit "$bad"

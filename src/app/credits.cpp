@@ -1,0 +1,72 @@
+// The credits screen: the final score and the names, then a wait for any key.
+#include "app/credits.h"
+
+#include <string>
+
+#include "app/input.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "gfx/colors.h"
+#include "gfx/draw.h"
+#include "gfx/text.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "rules/config.h"
+
+namespace {
+
+void discard_events() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Returns on a key press; a close request saves and ends the process. Events are taken one at
+// a time, so whatever follows the key stays queued for the screen that comes next.
+void wait_for_key(SDL_Surface* surface) {
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (!translate_event(event)) continue;
+            if (event.type == SDL_QUIT) quit_game(surface);
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                if (is_sound_key(event)) toggle_sound();  // and, like any key, leaves the screen
+                return;
+            }
+        }
+        show_frame(surface);  // sends nothing unless the window changed size or was uncovered
+        frame_clock().idle();
+    }
+}
+
+}  // namespace
+
+void credits(SDL_Surface* surface) {
+    const int line = line_height();
+    const std::string texts[4] = {
+        "Your final score was " + std::to_string(data.score),
+        "Author: dorvik",
+        "Artwork by the Grimbar folks and Pellowyn",
+        "Press any key to continue...",
+    };
+    SurfacePtr lines[4];
+    for (int i = 0; i < 4; ++i) lines[i] = render_text(texts[i], colors::white);
+
+    // Each line hangs from the bottom of the one above: stacked by rendered height.
+    int top[4];
+    top[0] = height / 2 - line;
+    for (int i = 1; i < 4; ++i) top[i] = top[i - 1] + lines[i - 1]->h;
+
+    fill_surface(surface, colors::black);
+    for (int i = 0; i < 3; ++i) blit_at(surface, lines[i].get(), mid_left(lines[i]->w, width / 2), top[i]);
+    show_frame(surface);
+    frame_clock().pause_ms(5000);  // nothing is read or drawn during the pause
+
+    blit_at(surface, lines[3].get(), mid_left(lines[3]->w, width / 2), top[3]);
+    show_frame(surface);
+    discard_events();  // keys and close clicks made during the pause are lost
+    // A termination signal is not a click the player can repeat: a shutdown would kill the
+    // process next, so it saves and ends here.
+    if (termination_requested()) quit_game(surface);
+    wait_for_key(surface);
+}

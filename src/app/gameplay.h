@@ -1,0 +1,31 @@
+// The gameplay loop: one pass per frame, at most 60 per second.
+#pragma once
+#include <SDL.h>
+
+#include "gfx/draw.h"
+#include "view/assets.h"
+#include "view/board.h"
+#include "view/frame_cache.h"
+
+// The images of one entry into play and what its frames carry over.
+struct Play {
+    Assets assets;
+    Layout layout{};
+    FrameCache cache;
+    // F: two passes of the rules per frame shown. Leaving play ends it: the next entry starts
+    // with a fresh Play.
+    bool fast_forward = false;
+    bool unshown = false;   // the pass that just ran was the first of a fast-forward pair
+    SurfacePtr fast_mark;   // "2x", made when first needed
+};
+
+// What every entry does before its first pass: the asset set-up, the first wave and the
+// level's map. False when play cannot start; the reason is on stderr.
+bool enter_play(SDL_Surface* surface, Play& play);
+
+enum class PassEnd { next, leave };
+// One pass after the end test: frame, spawning and firing, wave close, level advance,
+// movement, events, the clock's wait and the flip. PassEnd::leave ends the loop at once.
+// In fast-forward every other pass skips the wait and the flip.
+PassEnd play_pass(SDL_Surface* surface, Play& play);
+void gameplay(SDL_Surface* surface);

@@ -1,0 +1,77 @@
+#include "app/main_menu.h"
+
+#include "gfx/colors.h"
+#include "rules/config.h"
+#include "app/credits.h"
+#include "app/input.h"
+#include "app/menu_actions.h"
+#include "app/save_file.h"
+#include "app/settings.h"
+#include "gfx/draw.h"
+#include "gfx/text.h"
+#include "rules/sound.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+const std::array<MenuEntry, 5> menu_entries = {{
+    {"new", new_game},
+    {"continue", continue_game},
+    {"endless", endless},
+    {"credits", credits},
+    {"quit", quit_game},
+}};
+
+MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_height()) {
+    for (size_t i = 0; i < menu_entries.size(); ++i) entries_[i] = render_text(menu_entries[i].text, colors::white);
+    arrow_ = render_text(">", colors::white);
+}
+
+// The menu changes only on a key: it draws when the selection changed or an action has drawn
+// over it, shows that, and rests until the next event instead of redrawing unpaced. The frames
+// shown are the ones an unpaced loop would show.
+void MainMenu::pass() {
+    if (drawn_selected_ != selected_) draw();
+    show_frame(surface_);
+    frame_clock().wait_for_events(menu_rest_ms);
+    // An action runs inside this loop; the rest of the batch is handled after it returns.
+    for (const SDL_Event& event : take_events()) handle(event);
+}
+
+void MainMenu::draw() {
+    fill_surface(surface_, colors::black);
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+        SDL_Surface* text = entries_[static_cast<size_t>(i)].get();
+        blit_at(surface_, text, mid_left(text->w, width / 2), height / 2 + (i - 1) * line_height_);
+    }
+    const int arrow_x = static_cast<int>(width * 0.4);
+    blit_at(surface_, arrow_.get(), mid_left(arrow_->w, arrow_x), height / 2 + (selected_ - 1) * line_height_);
+    drawn_selected_ = selected_;
+}
+
+void MainMenu::handle(const SDL_Event& event) {
+    const int count = static_cast<int>(menu_entries.size());
+    if (event.type == SDL_QUIT) quit_game(surface_);
+    if (event.type != SDL_KEYDOWN) return;
+    switch (event.key.keysym.sym) {
+        case SDLK_UP:
+            selected_ = (selected_ - 1 + count) % count;
+            play_sound(Sound::menu_move);
+            break;
+        case SDLK_DOWN:
+            selected_ = (selected_ + 1 + count) % count;
+            play_sound(Sound::menu_move);
+            break;
+        case SDLK_RETURN:
+            play_sound(Sound::menu_choose);
+            menu_entries[static_cast<size_t>(selected_)].action(surface_);
+            drawn_selected_ = -1;  // the action drew over the menu
+            break;
+        case SDLK_m: toggle_sound(); break;
+        default: break;
+    }
+}
+
+void main_menu(SDL_Surface* surface) {
+    MainMenu menu(surface);
+    for (;;) menu.pass();
+}

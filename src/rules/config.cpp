@@ -1,0 +1,27 @@
+#include "rules/config.h"
+
+Record data;
+bool wave_active = false;
+EnemyList active_enemies;
+std::optional<Map> game_map;
+std::optional<KindList> next_wave;
+std::optional<KindList> this_wave;
+KindList enemies;
+std::string tactic = "many-of-one";
+std::string tower_type = "white";
+std::string mode = "campaign";
+bool sound_on = true;
+
+void reset_state() {
+    data = Record{};
+    wave_active = false;
+    active_enemies = EnemyList{};
+    game_map.reset();
+    next_wave.reset();
+    this_wave.reset();
+    enemies = KindList{};
+    tactic = "many-of-one";
+    tower_type = "white";
+    mode = "campaign";
+    sound_on = true;
+}

@@ -1,0 +1,53 @@
+// Settings and the shared state of the game: one definition each, read and assigned by name.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/enemy.h"
+#include "rules/maps.h"
+#include "rules/tower.h"
+
+// Fixed settings.
+constexpr int width = 1000;
+constexpr int height = 800;
+constexpr int tile_size = 32;
+constexpr int map_size = 20;
+constexpr int offset_l = width / 2 - map_size * tile_size / 2;   // 180
+constexpr int offset_r = width / 2 + map_size * tile_size / 2;   // 820
+constexpr int offset_u = height / 2 - map_size * tile_size / 2;  // 80
+constexpr int offset_d = height / 2 + map_size * tile_size / 2;  // 720
+constexpr int game_speed = 10;  // frames per enemy step unit and per shot
+constexpr std::array<const char*, 4> tower_types = {"white", "red", "blue", "green"};
+constexpr const char* window_caption = "vorrel 28";
+
+// The progress record: the only state that outlives the process (through the save file).
+struct Record {
+    int64_t level = 1;
+    int64_t score = 0;
+    std::vector<Tower> towers;  // placement order; the record owns them
+    int64_t money = 50;
+    int64_t wave = 1;
+    int64_t core = 30;  // may fall below 0
+};
+
+using EnemyList = std::vector<std::shared_ptr<Enemy>>;
+using KindList = std::vector<std::string>;
+
+extern Record data;
+extern bool wave_active;
+extern EnemyList active_enemies;  // spawn order, dead ones included until the wave closes
+extern std::optional<Map> game_map;
+extern std::optional<KindList> next_wave;
+extern std::optional<KindList> this_wave;
+extern KindList enemies;  // spawn queue, next one first
+extern std::string tactic;
+extern std::string tower_type;
+extern std::string mode;
+extern bool sound_on;  // the player's choice (M), kept in the settings file
+
+// Puts every shared value back to its start-of-process value. For tests; the game never calls it.
+void reset_state();

@@ -1,0 +1,41 @@
+// The images of one entry into play, built from the files under ./assets.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "rules/config.h"
+#include "rules/waves.h"
+
+constexpr int max_tower_level = 5;
+constexpr size_t tower_kind_count = tower_types.size();
+
+// sprites[level][kind index]; nullptr where a kind cannot reach that level.
+using SpriteTable = std::array<std::array<SDL_Surface*, tower_kind_count>, max_tower_level + 1>;
+using TileImages = std::array<SDL_Surface*, tile_kind_count>;  // indexed by Tile
+
+struct TowerImages {
+    std::array<SDL_Color, tower_kind_count> color{};
+    std::array<SDL_Surface*, tower_kind_count> gui_square{};
+    SpriteTable sprites{};
+};
+
+struct Assets {
+    TowerImages tower;
+    SDL_Surface* type_label = nullptr;  // "Tower type"
+    TileImages tiles{};
+    EnemyImages enemy_imgs;
+    KindList enemy_types;  // in the folder's own order
+    std::vector<SurfacePtr> owned;  // every surface above, freed when the entry ends
+};
+
+// Index of a tower kind in tower_types; tower_types.size() for an unknown name.
+size_t tower_kind_index(const std::string& kind);
+
+// Builds every image of play from the files under ./assets. False, with one line on stderr,
+// when a fixed image is missing or no enemy image can be loaded.
+bool load_assets(SDL_Surface* surface, Assets& assets);

@@ -1,0 +1,57 @@
+// The frame's fixed part, kept from one frame to the next.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "platform/damage.h"
+#include "view/board.h"
+
+// A HUD text rendered once per value: frames render it again only when its value changes.
+struct HudText {
+    bool valid = false;
+    int64_t first = 0;
+    int64_t second = 0;
+    SurfacePtr image;
+};
+
+// A tower as the background shows it: what must change for the background to be redrawn.
+struct TowerMark {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t level = 0;
+    size_t kind = 0;  // index in tower_types; tower_kind_count for an unknown name
+};
+
+// What the frames of one entry into play carry over from one to the next. The background
+// (black fill, selector, label, board, towers, wave button) only changes with the map, the
+// towers and the selected kind, so it is drawn once and copied into each frame; a tower placed
+// or upgraded, or another kind selected, redraws only the few cells that show it.
+struct FrameCache {
+    SurfacePtr background;
+    SurfacePtr button_text;  // "Start next wave!", rendered once
+    Uint32 format = 0;       // the frame surface the background was made for
+    bool had_map = false;
+    std::vector<std::vector<Tile>> board;
+    size_t selected = 0;
+    std::vector<TowerMark> towers;
+    std::vector<SDL_Rect> parts;  // the changed parts of one frame, kept to save allocations
+    std::array<HudText, 4> hud;   // wave, money, core, score
+    // What was drawn on the frame since its background was last put back (enemies, shots, the
+    // HUD, or another screen): only that, and the changed parts, are copied back next frame.
+    std::unique_ptr<DamageGrid> drawn_over;
+    bool hud_shown = false;  // the frame holds the HUD of the values in `hud`
+    // For the frame-cost test: whole redraws of the background, redraws of a changed part, and
+    // frames that copied the whole background into the frame.
+    int background_draws = 0;
+    int part_draws = 0;
+    int whole_copies = 0;
+};
+
+// Draws the frame's fixed part: background (from the cache when nothing it shows changed) and
+// the four HUD boxes. The same pixels as drawing everything anew in the frame's order.
+void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache);
