@@ -5,7 +5,7 @@
 
 WEB_PREFIX=$WEB_CACHE/prefix
 
-# Source package, then the version the game was built and tested against.
+# Debian source packages, in build order: SDL2_ttf needs SDL2 and freetype, SDL2_mixer SDL2.
 WEB_LIBRARIES=(libsdl2 freetype libsdl2-ttf libsdl2-mixer)
 
 em_cmake_install() {  # source folder, name, cmake options...
