@@ -3,7 +3,8 @@
 #   1. g++ build, warnings as errors, every test (unit, dummy-driver runs, end-to-end under Xvfb);
 #   2. the unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. clang++ build of everything (game, tests, tools, benchmark), warnings as errors, with the
-#      fuzzers, each run for a short fixed time.
+#      fuzzers, each run for a short fixed time;
+#   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing
@@ -35,4 +36,8 @@ if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
   cmake --build "$FUZZ_BUILD" -j"$JOBS"
   bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
 fi
+echo "== browser build and test"
+bash "$ROOT/scripts/web.sh"
+# Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
+/usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 echo "== all tests passed"

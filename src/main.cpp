@@ -11,12 +11,20 @@
 #include "rules/config.h"
 #include "rules/sound.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/page.h"
+#endif
+
 int main(int, char**) {
     settle_working_directory(window_caption);
     if (!open_game_window({width, height}, window_caption)) {
         close_game_window();
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    // Closing or reloading the page saves, as closing the window does.
+    save_when_page_closes([] { save_on_quit(); });
+#endif
     load_settings();
     open_audio();  // without it the game plays silently
     if (!open_game_font()) {
@@ -30,5 +38,6 @@ int main(int, char**) {
     const int status = save_on_quit();
     close_audio();
     close_game_window();
+    announce_end(status);
     return status;
 }

@@ -55,13 +55,17 @@ bool keep_unreadable_save(std::string* error) {
 
 }  // namespace
 
+bool save_progress(std::string* error) {
+    return make_folder(save_folder, error) && keep_unreadable_save(error) && save_record(data, error);
+}
+
 Outcome quit_game(SDL_Surface*) { return Outcome::quit; }
 
 int save_on_quit() {
     // A save of an earlier run is worth more than the untouched start-up record.
     if (!record_touched && path_taken(save_path) && !is_folder(save_path)) return 0;
     std::string error;
-    const bool saved = make_folder(save_folder, &error) && keep_unreadable_save(&error) && save_record(data, &error);
+    const bool saved = save_progress(&error);
     // A save that failed must not look like a clean exit; the old file is still there.
     if (!saved) std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error.c_str());
     return saved ? 0 : 2;

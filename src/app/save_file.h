@@ -20,3 +20,5 @@ Outcome quit_game(SDL_Surface* surface);
 // (record_touched is false) and a save is there already, which then stays as it is. The exit
 // status: 0, or 2 when the save could not be written (the reason on stderr; the old file stays).
 int save_on_quit();
+// What a quit writes (the progress record, an unreadable old save put aside), as it is now.
+bool save_progress(std::string* error);

@@ -7,6 +7,7 @@
 
 #include "platform/events.h"
 
+#ifndef __EMSCRIPTEN__  // a page's clock follows the browser's frames: clock_web.cpp
 void SystemClock::start() { last_tick_ = SDL_GetPerformanceCounter(); }
 
 // Measured in performance-counter units: whole milliseconds would allow 62.5 frames per second.
@@ -27,6 +28,7 @@ void SystemClock::tick(int fps) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(left_ns));
     last_tick_ = due;
 }
+#endif
 
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 
@@ -34,8 +36,10 @@ void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 // of waking a thousand times a second; the timeout only bounds how late a missed wake-up is.
 void SystemClock::idle() { wait_for_events(100); }
 
+#ifndef __EMSCRIPTEN__
 // Leaves the event where it is: the screen takes its whole batch afterwards.
 void SystemClock::wait_for_events(uint32_t timeout_ms) { rest_until_events(timeout_ms); }
+#endif
 
 namespace {
 FrameClock* current = nullptr;

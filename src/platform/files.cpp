@@ -10,6 +10,29 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// In a page the files live in memory; the page copies them to the browser's storage
+// (web/save_folder.js), where the next visit finds them.
+EM_JS(void, keep_files_in_page, (), { if (Module.keepFiles) Module.keepFiles(); });
+#endif
+
+namespace {
+
+// In a page fsync would wait for the browser's storage (through ASYNCIFY), which cannot happen
+// while the page is closing; sync_folder hands the files to the storage instead.
+int sync_file(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
+}  // namespace
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,9 +155,12 @@ std::string parent_of(const std::string& path) {
 void sync_folder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
-        ::fsync(fd);
+        sync_file(fd);
         ::close(fd);
     }
+#ifdef __EMSCRIPTEN__
+    keep_files_in_page();
+#endif
 }
 
 }  // namespace
@@ -165,7 +191,7 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
     const std::optional<mode_t> keep_mode = old_mode(path);
     if (keep_mode) ::fchmod(fd, *keep_mode);
     errno = 0;
-    const bool written = writer->write_all(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = writer->write_all(fd, bytes) && sync_file(fd) == 0;
     const int saved_errno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {

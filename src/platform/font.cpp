@@ -1,9 +1,12 @@
 #include "platform/font.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 
+#ifndef __EMSCRIPTEN__  // a page has no fontconfig: font_web.cpp finds the shipped font
 FontFile find_font(const std::string& family) {
     FontFile found;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -28,3 +31,4 @@ FontFile find_font(const std::string& family) {
     FcPatternDestroy(pattern);
     return found;
 }
+#endif

@@ -11,6 +11,13 @@
 
 #include "platform/files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A page cannot close itself: it says that the game has ended (web/page.js).
+EM_JS(void, tell_page_game_ended, (int status), { if (Module.gameEnded) Module.gameEnded(status); });
+#endif
+
 std::string packaged_resource_dir(const std::string& executable_dir) {
     if (executable_dir.empty()) return {};
     std::string dir = executable_dir;
@@ -80,3 +87,12 @@ void watch_termination_signals() {
 
 bool termination_requested() { return termination_mark != 0; }
 
+void announce_end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#ifdef __EMSCRIPTEN__
+    tell_page_game_ended(status);
+#else
+    (void)status;
+#endif
+}

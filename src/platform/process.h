@@ -18,3 +18,6 @@ std::string packaged_resource_dir(const std::string& executable_dir);
 void watch_termination_signals();
 // True once a termination signal has come in since the watch began; it stays true.
 bool termination_requested();
+// The program is about to end with this status: output is flushed and, in a page (which cannot
+// close itself), the page is told that the game has ended.
+void announce_end(int status);

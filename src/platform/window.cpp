@@ -164,11 +164,19 @@ bool open_game_window(SDL_Point frame, const char* caption) {
         return false;
     }
     choose_presentation();
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas keeps the frame's pixels and the page scales it to fit; a resizable
+    // window would make SDL resize the canvas to its size on the page.
+    const SDL_Point size = frame;
+    const Uint32 flags = 0;
+#else
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
     const SDL_Point size = opening_size(frame, usable);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
-                                          size.y, SDL_WINDOW_RESIZABLE);
+                                          size.y, flags);
     if (!window) {
         std::fprintf(stderr, "%s: cannot open the %dx%d window: %s\n", caption, size.x, size.y, SDL_GetError());
         return false;
@@ -279,7 +287,9 @@ bool translate_event(SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym != SDLK_F11) return true;
+#ifndef __EMSCRIPTEN__  // in a page F11 is the browser's own full screen, and the page scales the game
             if (event.key.repeat == 0) toggle_fullscreen();
+#endif
             return false;
         case SDL_KEYUP: return event.key.keysym.sym != SDLK_F11;
         default: return true;

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The browser build: installs what it needs (as root, or through sudo), builds SDL2, freetype,
+# SDL2_ttf and SDL2_mixer from Debian's source packages once (into ~/.cache/vorrel28-web, or
+# $VORREL_WEB_CACHE), then builds the game into build-web/site: index.html, index.js,
+# index.wasm and index.data, for any static web server.
+#   bash scripts/web.sh            build
+#   bash scripts/web.sh --serve    build, then serve it on http://127.0.0.1:8028/ (PORT=... to change)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$ROOT/scripts/web_env.sh"
+source "$ROOT/scripts/web_deps.sh"
+JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+
+# emscripten and chromium from Debian; dpkg-dev unpacks source packages; the browser test drives
+# chromium through its DevTools protocol with python3-websocket.
+PACKAGES=(emscripten cmake dpkg-dev xz-utils fonts-liberation2 chromium python3-websocket)
+DEB_SRC=/etc/apt/sources.list.d/vorrel28-deb-src.sources
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+has_deb_src() {
+  grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+
+install_web_tools() {
+  local missing=() p update=no
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ! has_deb_src; then
+    # The source lines mirror the binary ones: same archive, suites and key.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      echo "Adding Debian's source packages to apt's sources ($DEB_SRC)"
+      sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$DEB_SRC" >/dev/null
+    else
+      DEB_SRC=${DEB_SRC%.sources}.list
+      echo "Adding Debian's source packages to apt's sources ($DEB_SRC)"
+      sed -n -e 's/^deb /deb-src /p' /etc/apt/sources.list | as_root tee "$DEB_SRC" >/dev/null
+    fi
+    update=yes
+  fi
+  if [ ${#missing[@]} -gt 0 ] || [ $update = yes ]; then
+    [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    as_root apt-get update -qq
+  fi
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
+
+build_game() {
+  local build=$WEB_BUILD/game site=$WEB_BUILD/site
+  emcmake cmake -S "$ROOT/web" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
+    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$FONT" >/dev/null
+  nice cmake --build "$build" -j"$JOBS"
+  rm -rf "$site.part" && mkdir -p "$site.part/fonts"
+  cp "$build"/index.{html,js,wasm,data} "$site.part/"
+  # The font travels inside index.data; its licence goes beside the page.
+  cp "$FONT_LICENCE" "$site.part/fonts/LiberationSans-LICENSE.txt"
+  rm -rf "$site" && mv "$site.part" "$site"
+  echo "Browser build: $site"
+}
+
+install_web_tools
+mkdir -p "$WEB_CACHE"
+# One builder of the shared libraries at a time (two clones, or CI beside a developer).
+(
+  flock 9
+  ensure_em_cache
+  build_web_libraries
+) 9>"$WEB_CACHE/lock"
+build_game
+if [ "${1:-}" = --serve ]; then
+  PORT=${PORT:-8028}
+  echo "Serving on http://127.0.0.1:$PORT/ (Ctrl-C stops)"
+  cd "$WEB_BUILD/site" && exec python3 -m http.server "$PORT" --bind 127.0.0.1
+fi

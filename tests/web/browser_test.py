@@ -1,0 +1,155 @@
+"""The browser build in headless chromium, played as a player would: from the menu into a wave,
+then a reload and "continue", then quit and a new start of the page. The save and the settings
+must come back from the browser's storage each time.
+Usage: python3 tests/web/browser_test.py <folder of the browser build>"""
+import sys
+import time
+
+from devtools import Browser, Server
+
+# Frame positions, as on the desktop: the arrow's column beside the menu, the Wave box, a floor
+# tile of map 1 (column 2, row 1) and its neighbour, and the entrance where enemies come in (column 0, row 2).
+ARROW_COLUMN = (380, 330, 40, 300)
+WAVE_BOX = (50, 15)
+WAVE_BOX_BLUE = (150, 150, 240)
+FLOOR_TILE = (260, 112, 32, 32)
+NEXT_FLOOR_TILE = (292, 112, 32, 32)  # column 3, row 1
+ENTRANCE = (196, 144, 160, 64)
+
+passed = []
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    (passed if ok else failures).append(what)
+
+
+def wait_menu(browser, timeout=60):
+    """Waits for the menu (no board behind the arrow); gives the arrow's top."""
+    return browser.wait_for("document.getElementById('notice').hidden && !(%s) && (%s)"
+                            % (board_js(), arrow_js()), timeout, "the menu shows")
+
+
+def board_js():
+    return ("(() => { const d = Module.canvas.getContext('2d').getImageData(%d, %d, 1, 1).data;"
+            " return d[0] == %d && d[1] == %d && d[2] == %d; })()" % (WAVE_BOX + WAVE_BOX_BLUE))
+
+
+def arrow_js():
+    x, y, w, h = ARROW_COLUMN
+    return ("(() => { const d = Module.canvas.getContext('2d').getImageData(%d, %d, %d, %d).data;"
+            " for (let i = 0; i < d.length; i += 4) if (d[i] > 100) return %d + Math.floor(i / 4 / %d);"
+            " return 0; })()" % (x, y, w, h, y, w))
+
+
+def choose(browser, downs, top_of_new):
+    """Moves the arrow down from "new" by that many entries, seeing each step, and takes the entry."""
+    top = top_of_new
+    for _ in range(downs):
+        browser.press("Down")
+        top = browser.wait_for("(() => { const t = %s; return t > %d ? t : 0; })()" % (arrow_js(), top),
+                               10, "Down moves the arrow")
+    browser.press("Return")
+
+
+def wait_board(browser, what):
+    browser.wait_for(board_js(), 30, what)
+
+
+def wait_change(browser, region, before, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = browser.pixels(*region)
+        if now != before:
+            return now
+        time.sleep(0.05)
+    raise AssertionError("%s: no change within %d s" % (what, timeout))
+
+
+# The state of the audio output SDL opened for the game.
+AUDIO_JS = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+
+# The settings file as the game left it in the page's save folder.
+SETTINGS_JS = ("(() => { try { return FS.readFile('/data/settings.txt', {encoding: 'utf8'}); }"
+               " catch (e) { return null; } })()")
+
+
+def play_into_a_wave(browser, url):
+    browser.open(url)
+    top = wait_menu(browser)
+    check(40 < top - 330 < 80, "the menu's arrow stands beside \"new\" (top %d)" % top)
+    # Browsers hold a page's sound until the player acts on it; the first key lets it play.
+    check(browser.evaluate(AUDIO_JS) == "suspended", "no sound before the first key")
+    browser.press("Return")
+    wait_board(browser, "the board after \"new\"")
+    check(True, "\"new\" shows the board")
+    check(browser.evaluate(AUDIO_JS) == "running", "sound plays after the first key")
+    tower = place_tower(browser, FLOOR_TILE)
+    check(True, "a click on a floor tile places a tower")
+    entrance = browser.pixels(*ENTRANCE)
+    browser.press("Space")
+    wait_change(browser, ENTRANCE, entrance, 30, "Space")
+    check(True, "Space starts a wave: an enemy comes in at the entrance")
+    passes = browser.evaluate("Module.passes")
+    time.sleep(1)
+    check(browser.evaluate("Module.passes") > passes, "the gameplay loop keeps running")
+    return tower
+
+
+def place_tower(browser, tile):
+    empty = browser.pixels(*tile)
+    browser.click(tile[0] + 16, tile[1] + 16)
+    return wait_change(browser, tile, empty, 20, "a click on a floor tile")
+
+
+def continue_shows(browser, towers, what):
+    top = wait_menu(browser)
+    choose(browser, 1, top)
+    wait_board(browser, "the board after \"continue\"")
+    check(all(browser.pixels(*tile) == tower for tile, tower in towers), what)
+
+
+def quit_and_start_again(browser, tower):
+    # One more tower, which only the quit can have saved.
+    second = place_tower(browser, NEXT_FLOOR_TILE)
+    browser.press("Escape")
+    top_of_continue = wait_menu(browser)  # the arrow stays on "continue"
+    browser.press("M")  # sound off: the settings file is written
+    browser.wait_for("(%s) === 'sound off\\n'" % SETTINGS_JS, 10, "M writes the settings")
+    choose(browser, 3, top_of_continue)  # "quit"
+    text = browser.wait_for("!document.getElementById('again').hidden &&"
+                            " document.getElementById('notice-text').textContent", 20, "the page after quit")
+    check(text == "Your progress is saved.", "quit says the progress is saved (\"%s\")" % text)
+    browser.evaluate("document.getElementById('again').click()")
+    browser.wait_event("Page.loadEventFired")
+    wait_menu(browser)
+    check(browser.evaluate(SETTINGS_JS) == "sound off\n", "the settings come back after a new start of the page")
+    continue_shows(browser, [(FLOOR_TILE, tower), (NEXT_FLOOR_TILE, second)],
+                   "after quit and a new start, \"continue\" brings both towers back")
+
+
+def main():
+    server = Server(sys.argv[1])
+    browser = Browser(1200, 900)
+    try:
+        tower = play_into_a_wave(browser, server.url)
+        # No quit: the page goes away in the middle of the wave, as a closed tab would.
+        browser.reload()
+        continue_shows(browser, [(FLOOR_TILE, tower)],
+                       "after a reload in the middle of a wave, \"continue\" brings the tower back")
+        quit_and_start_again(browser, tower)
+        errors = [line for line in browser.console if "exception" in line or "Aborted" in line]
+        check(not errors, "the page reported no script error %s" % errors)
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, str(error))
+        print("page console:\n  " + "\n  ".join(browser.console[-20:]))
+    finally:
+        browser.close()
+        server.close()
+    print("%d passed, %d failed" % (len(passed), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
