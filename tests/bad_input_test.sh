@@ -205,7 +205,8 @@ refused_play "map file missing" map-missing \
     'rm assets/maps/map_1.txt'
 
 # ---- "continue" ----
-# A save that "continue" refused is kept aside by the quit, under a name that says so.
+# A save that "continue" refused stays as it is when nothing was played before the quit; once
+# something was played, the quit keeps it aside under a name that says so and saves the record.
 KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; '
 continue_refused() {  # name folder stderr-pattern damage-command
     new_case "$1" "$2"
@@ -230,21 +231,41 @@ continue_refused "continue without a save file" no-save \
     'rm "$CASE/data/saved_data.pckl"'
 finish 0 '^vorrel 28: cannot continue: '
 
-continue_refused "continue with a damaged save file" bad-save \
+# Nothing of this run to store: the save that could not be read stays where it is, and nothing
+# is kept aside.
+expect_left_alone() {  # test-operator for what stands in the save's place (-f, -p, -L)
+    local kept
+    kept=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+    [ -z "$kept" ] || case_fail "a quit with nothing played put the save aside: $kept"
+    test "$1" "$CASE/data/saved_data.pckl" || case_fail "what stood in the save's place is gone"
+    [ ! -e "$CASE/saved.bytes" ] || expect_save_intact
+}
+
+continue_refused "continue with a damaged save file, then play" bad-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: damaged or cut short \(checksum mismatch\)$' \
     'printf "\x7f" | dd of="$CASE/data/saved_data.pckl" bs=1 seek=20 conv=notrunc status=none'
+press Up
+press Up
+wait_arrow "$TOP0" 20 "[$CASE_NAME] arrow on \"new\"" || case_fail "the arrow did not come back to \"new\""
+press Return
+wait_pixel 50 15 150,150,240 30 "[$CASE_NAME] the board" || case_fail "no board after \"new\""
+press Escape
+expect_menu_at 0
 finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*checksum mismatch'
 cmp -s "$(find "$CASE/data" -name 'saved_data.pckl.unreadable-*')" "$CASE/saved.bytes" || case_fail "the damaged save was not kept"
+[ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] || case_fail "no new save after the quit"
 
 continue_refused "continue with a file that is no save" not-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: not a vorrel 28 save file$' \
     'printf "level=3\nscore=900\n" > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*not a vorrel 28 save file$'
+finish 0 '^vorrel 28: cannot continue: '
+expect_left_alone -f
 
 continue_refused "continue with an empty save file" empty-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: the file is empty$' \
     ': > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'.*the file is empty$'
+finish 0 '^vorrel 28: cannot continue: '
+expect_left_alone -f
 
 # ---- quitting where the save cannot be written ----
 # As root, permissions do not stop writes; a regular file where the data folder belongs does.
@@ -269,19 +290,6 @@ leftovers=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
 # ---- hostile files: named pipes, devices, huge files, crafted values ----
 # No case may hang: a named pipe or a device is refused at once, without a blocking open.
 
-# The one file kept aside by the quit, and a fresh save from the game in the save's place.
-expect_kept_aside() {  # test-operator for the kept file (-p, -L, -f)
-    local kept
-    kept=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.unreadable-*')
-    if [ "$(printf '%s\n' "$kept" | grep -c .)" != 1 ]; then
-        case_fail "expected one kept save, found: $kept"
-    elif ! test "$1" "$kept"; then
-        case_fail "the kept save $kept is not what stood in the save's place"
-    fi
-    [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] || case_fail "no new save after the quit"
-    KEPT=$kept
-}
-
 new_case "save that is a named pipe" fifo-save
 rm -f "$CASE/data/saved_data.pckl" "$CASE/saved.bytes"
 mkfifo "$CASE/data/saved_data.pckl"
@@ -289,8 +297,8 @@ start_in_menu
 choose 1
 wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a named pipe, not a file$' 30
 expect_menu_at 1
-finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"'\.\./data/saved_data\.pckl is a named pipe, not a file$'
-expect_kept_aside -p
+finish 0 '^vorrel 28: cannot continue: '
+expect_left_alone -p
 
 new_case "save that is huge, then a link to an endless device" huge-save
 rm -f "$CASE/saved.bytes"
@@ -304,8 +312,8 @@ ln -s /dev/zero "$CASE/data/saved_data.pckl"
 press Return
 wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a device, not a file$' 30
 expect_menu_at 1
-finish 0 '^vorrel 28: cannot continue: .* bytes long' '^vorrel 28: cannot continue: .* a device' "$KEPT_RE"
-expect_kept_aside -L
+finish 0 '^vorrel 28: cannot continue: .* bytes long' '^vorrel 28: cannot continue: .* a device'
+expect_left_alone -L
 
 # Saves with a right checksum and one value the game can never write. The baseline save holds
 # one white tower and no target, so every field stands at a known place.
@@ -340,9 +348,8 @@ tower_x|60000000|tower 0: column 60000000 outside 0\.\.18 for a white tower at l
 tower_range|4611686018427387904|tower 0: range 4611686018427387904 outside 2\.\.2 for a white tower at level 1
 version|2|format version 2, this game reads version 1
 CASES
-finish 0 "${crafted_lines[@]}" "$KEPT_RE"'\.\./data/saved_data\.pckl: format version 2'
-expect_kept_aside -f
-cmp -s "$KEPT" "$CASE/saved.bytes" || case_fail "the kept save is not the refused file"
+finish 0 "${crafted_lines[@]}"
+expect_left_alone -f
 
 # Play refused for named pipes and huge files among the assets; a bad creature only costs itself.
 assets_refused() {  # name folder damage-command stderr-pattern...
@@ -376,7 +383,8 @@ refused_play "map whose path stops on floor" map-stops \
 # ---- saves killed between writing and renaming ----
 # strace kills the game at the rename of its temporary file (the one fixed name), as a SIGKILL or
 # a power cut could: the old
-# save stays, and however often it happens at most one temporary file is left.
+# save stays, and however often it happens at most one temporary file is left. Each run plays a
+# moment first: a quit with nothing played leaves the save alone and writes nothing.
 command -v strace >/dev/null || die "strace is missing (scripts/setup.sh installs it)"
 new_case "saves killed before their rename" killed-saves
 chmod 600 "$CASE/data/saved_data.pckl"
@@ -387,9 +395,15 @@ exec strace -qq -o /dev/null -f -P ../data/saved_data.pckl.tmp -e trace=rename,r
     -e inject=rename,renameat,renameat2:signal=SIGKILL ./vorrel28.real
 SH
 chmod +x "$CASE/game/vorrel28"
+play_a_moment() {
+    press Return
+    wait_pixel 50 15 150,150,240 30 "[$CASE_NAME] the board" || case_fail "no board after \"new\""
+    press Escape
+    expect_menu_at 0
+}
 for k in 1 2 3; do
-    start_game "$CASE"
-    wait_window 60
+    start_in_menu
+    play_a_moment
     status=$(close_and_wait 60)
     [ "$status" = 137 ] || case_fail "run $k: exit status $status, expected death by SIGKILL at the rename"
 done
@@ -398,6 +412,7 @@ temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
 expect_save_intact
 mv "$CASE/game/vorrel28.real" "$CASE/game/vorrel28"
 start_in_menu
+play_a_moment
 finish 0
 temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
 [ -z "$temps" ] || case_fail "a clean save left temporary files: $temps"

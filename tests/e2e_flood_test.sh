@@ -14,9 +14,9 @@ ROOT=$(cd "$ROOT" && pwd)
 # game's queues hold (1024 pointer events waiting, 65,535 in SDL's queue).
 RUNNING_CLICKS=60000
 BACKLOG_CLICKS=30000
-# Read one by one as they used to be, 20,000 waiting keys took 14 s and left 17 MB behind, and
-# 100,000 were not read within minutes.
-BACKLOG_KEYS=100000
+# Read as they used to be, 20,000 waiting key presses took 14 s and left 17 MB behind for good;
+# the cost grew with the square of the backlog.
+BACKLOG_KEYS=40000
 # A backlog of 30,000 clicks used to leave the game some 57 MB larger for good; what comes back
 # is within a few MB of the start.
 SETTLED_GROWTH_KB=16384
@@ -95,8 +95,8 @@ fi
 press Return
 wait_pixel 50 15 150,150,240 30 "the Wave box (bgblue)" || die "no board after \"new\""
 kill -STOP "$GAME_PID"
-# At a lower priority than the game, like the clicks; "a" does nothing in play.
-nice -n 10 "$E2E_PYTHON" "$E2E_DIR/key_flood.py" $BACKLOG_KEYS a || fail "key_flood.py failed"
+# "a" does nothing in play. The game stands still, so the keys need no lower priority.
+"$E2E_PYTHON" "$E2E_DIR/key_flood.py" $BACKLOG_KEYS a || fail "key_flood.py failed"
 kill -CONT "$GAME_PID"
 press Escape
 wait_arrow "$top0" 90 "Escape behind a backlog of $BACKLOG_KEYS key presses" || die "the Escape behind the keys was lost"

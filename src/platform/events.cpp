@@ -146,8 +146,10 @@ WireToEvent xlib_key_release = nullptr;
 std::array<bool, 256> key_down{};       // its last press went into the queue, its release not yet
 std::array<bool, 256> press_dropped{};  // its last press was left out: so is its release
 std::array<int, 256> presses_read{};    // presses of each key let in since the last batch
-// However many keys flood, Xlib's queue stays short enough for SDL's search.
-constexpr int xlib_queue_bound = 4 * key_event_bound;
+int all_presses_read = 0;
+// However many keys flood, few enough go into Xlib's queue for SDL's search. Only keys count:
+// the Escape behind a flood of clicks still goes in.
+constexpr int presses_read_bound = 4 * key_event_bound;
 
 Bool read_key(Display* display, XEvent* event, xEvent* wire) {
     const bool press = (wire->u.u.type & 0x7f) == KeyPress;
@@ -155,8 +157,9 @@ Bool read_key(Display* display, XEvent* event, xEvent* wire) {
     if (!convert || !convert(display, event, wire)) return False;
     const size_t code = event->xkey.keycode & 0xffu;
     if (press) {
-        if (presses_read[code] < key_event_bound && display->qlen < xlib_queue_bound) {
+        if (presses_read[code] < key_event_bound && all_presses_read < presses_read_bound) {
             ++presses_read[code];
+            ++all_presses_read;
             key_down[code] = true;
             press_dropped[code] = false;
             return True;
@@ -296,6 +299,7 @@ void event_queue_taken() {
 #ifdef VORREL_XLIB_QUEUE
     guard_xlib_key_queue();
     presses_read.fill(0);
+    all_presses_read = 0;
 #endif
     pointer.taken();
     presses.taken();
