@@ -247,12 +247,14 @@ Display* game_display() {
 }
 #endif
 
+#ifdef VORREL_XLIB_QUEUE
 // SDL's look also does chores of its own on a timer (keeping the screen saver off, settling
 // focus changes): it still comes a few times a second, and right after the window was sent a
 // picture, since waiting for the server's answer may have read events off the connection.
 constexpr Uint32 longest_without_look_ms = 250;
 Uint32 last_look = 0;
 long sent_at_last_look = -1;
+#endif
 
 }  // namespace
 
