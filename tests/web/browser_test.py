@@ -2,19 +2,49 @@
 then a reload and "continue", then quit and a new start of the page. The save and the settings
 must come back from the browser's storage each time.
 Usage: python3 tests/web/browser_test.py <folder of the browser build>"""
+import os
 import sys
 import time
 
 from devtools import Browser, Server
 
-# Frame positions, as on the desktop: the arrow's column beside the menu, the Wave box, a floor
-# tile of map 1 (column 2, row 1) and its neighbour, and the entrance where enemies come in (column 0, row 2).
+# Frame positions, as on the desktop: the arrow's column beside the menu and the Wave box. The
+# tiles come from the shipped map 1, which the build plays: two floor tiles side by side and the
+# entrance where enemies come in, so that a new map 1 needs no change here.
 ARROW_COLUMN = (380, 330, 40, 300)
 WAVE_BOX = (50, 15)
 WAVE_BOX_BLUE = (150, 150, 240)
-FLOOR_TILE = (260, 112, 32, 32)
-NEXT_FLOOR_TILE = (292, 112, 32, 32)  # column 3, row 1
-ENTRANCE = (196, 144, 160, 64)
+MAP_1 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "maps", "map_1.txt")
+
+
+def tile_rect(column, row):
+    """Where the board draws a tile: half a tile right of the board's 180, 80 corner."""
+    return (196 + 32 * column, 80 + 32 * row, 32, 32)
+
+
+def map_tiles(path):
+    """Two floor tiles side by side where a click builds (not on the border) and the entrance,
+    with the tile the road takes from it, as rectangles of the frame."""
+    with open(path) as f:
+        rows = [line.rstrip("\r\n") for line in f][:20]
+    floor = next((c, r) for r in range(1, 19) for c in range(1, 18)
+                 if rows[r][c:c + 2] == "..")
+    inward = {"v": (0, 1), "^": (0, -1), ">": (1, 0), "<": (-1, 0)}
+    for r, line in enumerate(rows):
+        for c, ch in enumerate(line):
+            on_border = r in (0, 19) or c in (0, len(line) - 1)
+            step = inward.get(ch)
+            if not on_border or not step:
+                continue
+            nc, nr = c + step[0], r + step[1]
+            if 0 < nc < len(line) - 1 and 0 < nr < 19:
+                x, y, _, _ = tile_rect(min(c, nc), min(r, nr))
+                entrance = (x, y, 32 * (abs(step[0]) + 1), 32 * (abs(step[1]) + 1))
+                return tile_rect(*floor), tile_rect(floor[0] + 1, floor[1]), entrance
+    raise SystemExit("map 1 has no entrance: " + path)
+
+
+FLOOR_TILE, NEXT_FLOOR_TILE, ENTRANCE = map_tiles(MAP_1)
 
 passed = []
 failures = []
