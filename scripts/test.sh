@@ -4,7 +4,8 @@
 #   2. the unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. clang++ build of everything (game, tests, tools, benchmark), warnings as errors, with the
 #      fuzzers, each run for a short fixed time;
-#   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py).
+#   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py),
+#      its storage attacked from outside (tests/web/storage_test.py).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing
@@ -40,4 +41,5 @@ echo "== browser build and test"
 bash "$ROOT/scripts/web.sh"
 # Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
 /usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+/usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 echo "== all tests passed"

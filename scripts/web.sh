@@ -61,6 +61,8 @@ build_game() {
   nice cmake --build "$build" -j"$JOBS"
   rm -rf "$site.part" && mkdir -p "$site.part/fonts"
   cp "$build"/index.{html,js,wasm,data} "$site.part/"
+  # packaging/vorrel28.png at 48 pixels, and its tower alone at 32 and 16 (ImageMagick).
+  cp "$ROOT/web/favicon.ico" "$site.part/"
   # The font travels inside index.data; its licence goes beside the page.
   cp "$FONT_LICENCE" "$site.part/fonts/LiberationSans-LICENSE.txt"
   rm -rf "$site" && mv "$site.part" "$site"

@@ -1,5 +1,8 @@
-// The page around the game, run before it: the notices over the canvas while it loads, and what
-// the page shows once the game has ended.
+// The page around the game, run before it: the notices over the canvas while it loads, the line
+// about the browser's storage, and what the page shows once the game has ended.
+
+// A notice that the download's progress must not replace (the game waits for another tab).
+var standingNotice = null;
 
 Module.notice = function (text, offerRestart) {
   var notice = document.getElementById('notice');
@@ -8,12 +11,36 @@ Module.notice = function (text, offerRestart) {
   document.getElementById('again').hidden = !offerRestart;
 };
 
-Module.setStatus = function (text) {
-  // Emscripten reports the download as "Downloading data... (n/m)" and clears it when done.
-  if (text) Module.notice(/\(/.test(text) ? 'Loading… ' + text.replace(/^.*\(/, '(') : text);
+Module.standingNotice = function (text) {
+  standingNotice = text;
+  Module.notice(text);
 };
 
-Module.onRuntimeInitialized = function () { Module.notice(''); };
+Module.setStatus = function (text) {
+  // Emscripten reports the download as "Downloading data... (n/m)" and clears it when done.
+  if (text && !standingNotice) Module.notice(/\(/.test(text) ? 'Loading… ' + text.replace(/^.*\(/, '(') : text);
+};
+
+Module.onRuntimeInitialized = function () {
+  standingNotice = null;
+  Module.notice('');
+};
+
+// One line below the game, for as long as the page is open: what the browser's storage keeps.
+Module.storageNote = function (text) {
+  var note = document.getElementById('storage-note');
+  note.textContent = text;
+  note.hidden = false;
+};
+
+// A browser loads none of the game's files from a folder on disk (file://), so the page would
+// wait for ever: it says how to serve the folder instead.
+var openedFromFile = location.protocol === 'file:';
+if (openedFromFile) {
+  Module.standingNotice('The game needs a web server: a browser does not load its files from a folder.\n' +
+                        'In the folder of this page, run: python3 -m http.server\n' +
+                        'and open http://localhost:8000/');
+}
 
 // Quit in a page: the progress is saved (and stored) as on the desktop, the page says so and
 // offers a new start instead of freezing on the last frame.
@@ -21,7 +48,9 @@ Module.gameEnded = function (status) {
   Module.notice('Saving…');
   Module.whenFilesKept(function () {
     Module.canvas.style.visibility = 'hidden';
-    Module.notice(status === 0 ? 'Your progress is saved.' : 'The game could not save your progress.', true);
+    var saved = status === 0 && Module.filesAreKept();
+    Module.notice(saved ? 'Your progress is saved.' : 'The game could not save your progress.', true);
+    Module.leaveTab();
   });
 };
 
@@ -35,6 +64,7 @@ window.addEventListener('error', function (e) {
 });
 
 Module.onAbort = function (what) {
+  if (openedFromFile) return;
   Module.notice('The game stopped: ' + what, true);
 };
 

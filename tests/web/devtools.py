@@ -74,8 +74,8 @@ class Browser:
             if self.process.poll() is not None:
                 raise RuntimeError("chromium ended at start, status %d" % self.process.returncode)
             try:
-                port = open(port_file).read().split()[0]
-                pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json/list" % port, timeout=10))
+                self.port = open(port_file).read().split()[0]
+                pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json/list" % self.port, timeout=10))
                 for page in pages:
                     if page.get("type") == "page":
                         return page["webSocketDebuggerUrl"]
@@ -83,6 +83,16 @@ class Browser:
                 pass
             time.sleep(0.1)
         raise RuntimeError("chromium's DevTools did not come up within 60 s")
+
+    def new_tab(self):
+        """A second tab of this chromium: the same profile, so the same storage."""
+        request = urllib.request.Request("http://127.0.0.1:%s/json/new?about:blank" % self.port, method="PUT")
+        target = json.load(urllib.request.urlopen(request, timeout=10))
+        return Tab(target["webSocketDebuggerUrl"])
+
+    def run_before_pages(self, script):
+        """Runs a script in every page this tab opens from now on, before the page's own."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", source=script)
 
     def close(self):
         try:
@@ -211,6 +221,22 @@ class Browser:
             except OSError:
                 pass
         return total / ticks
+
+
+class Tab(Browser):
+    """Another tab of a Browser, driven alike; closing it leaves the browser running."""
+
+    def __init__(self, socket_url):
+        self.process = None
+        self.console = []
+        self._next_id = 0
+        self._events = []
+        self.socket = websocket.create_connection(socket_url, timeout=60)
+        self.send("Page.enable")
+        self.send("Runtime.enable")
+
+    def close(self):
+        self.socket.close()
 
 
 def _process_tree(root):
