@@ -7,7 +7,8 @@
   var release = function () {};
 
   function sayOpenElsewhere() {
-    Module.standingNotice('vorrel 28 is already open in another tab. Close it there, and the game starts here.');
+    Module.standingNotice('vorrel 28 is already open in another tab.\n' +
+                          'Close it or quit there, and the game starts here.');
   }
 
   // The Web Locks API: the lock goes with the tab, however it ends.

@@ -31,6 +31,7 @@ Module.storageNote = function (text) {
   var note = document.getElementById('storage-note');
   note.textContent = text;
   note.hidden = false;
+  document.body.classList.add('with-note');
 };
 
 // A browser loads none of the game's files from a folder on disk (file://), so the page would
