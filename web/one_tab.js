@@ -77,4 +77,11 @@
 
   // After a quit the page only shows that the progress is saved: another tab may play.
   Module.leaveTab = function () { release(); };
+
+  // A page left for another keeps its lock while the browser holds it in its back-forward
+  // cache: it lets go as it goes (its save is made by then), and starts afresh if it comes back.
+  window.addEventListener('pagehide', function () { release(); });
+  window.addEventListener('pageshow', function (e) {
+    if (e.persisted) location.reload();
+  });
 })();

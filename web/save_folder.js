@@ -17,7 +17,7 @@
   var STASH = PLACE + ' save folder';
   // Where earlier builds kept the save, shared by every copy on the site.
   var OLD_DB = FOLDER;
-  var OLD_STASH = 'vorrel 28 save folder';
+  var OLD_STASH = 'vorrel28 save folder';
   // The save, the settings, the temporary file of a write and a save put aside as unreadable
   // (src/platform/files.cpp, src/app/save_file.cpp).
   var KNOWN = /^\/data\/(saved_data\.pckl|settings\.txt)(\.tmp|\.unreadable-\d{8}-\d{6}(-\d{1,6})?)?$/;

@@ -3,7 +3,7 @@ localStorage, stashed files outside the save folder, a browser that refuses or f
 the game opened in a second tab, two copies on one site, the save of an earlier build, the page
 opened from a file. The page must always reach the menu (or say why it cannot), and the save
 must come through untouched.
-Usage: python3 tests/web/storage_test.py <folder of the browser build>"""
+Usage: python3 tests/web/storage_test.py <folder of the browser build> [stashes refused tabs names page]"""
 import base64
 import json
 import os
@@ -17,8 +17,9 @@ from devtools import Browser, Server
 
 # The stash of the closing page: its name in this build (after the page's folder on the site)
 # and in builds before that. A damaged stash under either must not hang the page.
-STASH_KEYS = ("vorrel28 / save folder", "vorrel 28 save folder")
+STASH_KEYS = ("vorrel28 / save folder", "vorrel28 save folder")
 FAR_FUTURE = 4102444800000  # 2100
+MENU_WAIT = 40  # seconds: a page that has not reached the menu by then hangs
 
 passed = []
 failures = []
@@ -64,19 +65,19 @@ def quit_from_menu(page, downs, top):
 def play_and_quit(page, url):
     """A real save: "new", a tower on map 1's floor, Escape, "quit". Gives the save's bytes."""
     page.open(url)
-    wait_menu(page)
+    wait_menu(page, MENU_WAIT)
     page.press("Return")
     wait_board(page, "the board after \"new\"")
     place_tower(page, FLOOR_TILE)
     page.press("Escape")
-    said = quit_from_menu(page, 3, wait_menu(page))  # the arrow stays on "continue"
+    said = quit_from_menu(page, 4, wait_menu(page, MENU_WAIT))  # the arrow stays on "new"
     if said != "Your progress is saved.":
         raise AssertionError("quit says \"%s\"" % said)
     return page.evaluate(file_js("/data/saved_data.pckl"))
 
 
 def continue_game(page):
-    choose(page, 1, wait_menu(page))
+    choose(page, 1, wait_menu(page, MENU_WAIT))
     wait_board(page, "the board after \"continue\"")
 
 
@@ -148,7 +149,7 @@ def stash_gone_js():
 
 def refused_stash(page, what, stash_expression, save):
     start = reload_with_stash(page, stash_expression())
-    wait_menu(page)
+    wait_menu(page, MENU_WAIT)
     page.wait_for(stash_gone_js(), 10, "the stash of %s removed" % what)
     ok = page.evaluate(file_js("/data/saved_data.pckl")) == save
     files = page.evaluate("FS.readdir('/data').filter(n => n != '.' && n != '..')")
@@ -164,7 +165,7 @@ def foreign_paths(page, save):
     for what, path in OUTSIDE:
         def run():
             start = reload_with_stash(page, folder({path: entry(b64("junk"))}))
-            wait_menu(page)
+            wait_menu(page, MENU_WAIT)
             page.wait_for(stash_gone_js(), 10, "the stash of %s removed" % what)
             intact = all(page.evaluate(file_js(p)) == shipped for p, shipped in SHIPPED.items())
             dropped = lines_since(page, start, "dropped")
@@ -180,7 +181,7 @@ def taken_stashes(page, save):
     """What a stash may still do: a newer file of the game's is taken, an older one is not."""
     def newer_settings():
         reload_with_stash(page, folder({"/data/settings.txt": entry(b64("sound off\n"))}))
-        wait_menu(page)
+        wait_menu(page, MENU_WAIT)
         page.wait_for(stash_gone_js(), 15, "the stash of newer settings removed once stored")
         check(page.evaluate(text_js("/data/settings.txt")) == "sound off\n",
               "a stash of newer settings is taken over")
@@ -188,7 +189,7 @@ def taken_stashes(page, save):
 
     def older_save():
         reload_with_stash(page, folder({"/data/saved_data.pckl": entry(b64("junk"), 1000)}))
-        wait_menu(page)
+        wait_menu(page, MENU_WAIT)
         check(page.evaluate(file_js("/data/saved_data.pckl")) == save, "a stash of an older save leaves the save")
     attempt("older save", older_save)
 
@@ -235,7 +236,7 @@ def refused_storage(url, what, script, line, when):
     try:
         browser.run_before_pages(script)
         browser.open(url)
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         if when == "write":
             browser.press("M")  # sound off: the settings file is written and stored
         said = browser.wait_for(NOTE_JS, 30, "the page's line about storage")
@@ -254,7 +255,7 @@ def storage_full_quit(url):
     try:
         browser.run_before_pages(REFUSED[4][1])
         browser.open(url)
-        top = wait_menu(browser)
+        top = wait_menu(browser, MENU_WAIT)
         browser.press("M")
         browser.wait_for(NOTE_JS, 30, "the page's line about storage")
         said = quit_from_menu(browser, 4, top)
@@ -272,7 +273,7 @@ def second_tab(url):
     other = None
     try:
         browser.open(url)
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         browser.press("Return")
         wait_board(browser, "the board in the first tab")
         tower = place_tower(browser, FLOOR_TILE)
@@ -303,15 +304,15 @@ def copies_on_one_site(root):
     browser = Browser(1200, 900)
     try:
         browser.open(root + "a/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         browser.press("M")
         browser.wait_for("(%s) === 'sound off\\n'" % text_js("/data/settings.txt"), 10, "M writes the settings")
         browser.evaluate("new Promise(done => Module.whenFilesKept(done))")
         browser.open(root + "b/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         in_b = browser.evaluate(text_js("/data/settings.txt"))
         browser.open(root + "a/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         in_a = browser.evaluate(text_js("/data/settings.txt"))
         check(in_b is None and in_a == "sound off\n",
               "two copies on one site keep their own settings (/b/: %r, /a/ again: %r)" % (in_b, in_a))
@@ -345,14 +346,14 @@ def old_save_carried_once(root):
     browser = Browser(1200, 900)
     try:
         browser.open(root + "a/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         browser.evaluate(PLANT_OLD_SAVE)
         browser.open(root + "b/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         carried = browser.evaluate(text_js("/data/settings.txt"))
         browser.wait_for("%s.then(old => !old)" % OLD_DB_JS, 15, "the old storage removed")
         browser.open(root + "c/")
-        wait_menu(browser)
+        wait_menu(browser, MENU_WAIT)
         again = browser.evaluate(text_js("/data/settings.txt"))
         check(carried == "sound off\n" and again is None,
               "an earlier build's save goes to the first copy opened, once (/b/: %r, /c/: %r)" % (carried, again))
@@ -390,7 +391,9 @@ def favicon(url):
 
 
 def main():
+    """Runs every group of cases, or those named after the folder."""
     site = sys.argv[1]
+    groups = sys.argv[2:] or ["stashes", "refused", "tabs", "names", "page"]
     # One site with three copies of the game under sub-paths, as on a personal site.
     root_folder = tempfile.mkdtemp(prefix="vorrel-site-")
     for name in ("a", "b", "c"):
@@ -398,15 +401,20 @@ def main():
     server = Server(site)
     shared = Server(root_folder)
     try:
-        stashes(server.url)
-        for what, script, line, when in REFUSED:
-            refused_storage(server.url, what, script, line, when)
-        storage_full_quit(server.url)
-        second_tab(server.url)
-        copies_on_one_site(shared.url)
-        old_save_carried_once(shared.url)
-        from_a_file(site)
-        attempt("favicon", lambda: favicon(server.url))
+        if "stashes" in groups:
+            stashes(server.url)
+        if "refused" in groups:
+            for what, script, line, when in REFUSED:
+                refused_storage(server.url, what, script, line, when)
+            storage_full_quit(server.url)
+        if "tabs" in groups:
+            second_tab(server.url)
+        if "names" in groups:
+            copies_on_one_site(shared.url)
+            old_save_carried_once(shared.url)
+        if "page" in groups:
+            from_a_file(site)
+            attempt("favicon", lambda: favicon(server.url))
     finally:
         server.close()
         shared.close()
