@@ -135,7 +135,8 @@
       else dropped.push(path);
     });
     if (dropped.length) {
-      console.error('vorrel 28: dropped ' + dropped.length + ' stashed entries that are not the game\'s files: ' +
+      var entries = dropped.length == 1 ? ' stashed entry' : ' stashed entries';
+      console.error('vorrel 28: dropped ' + dropped.length + entries + ' not among the game\'s files: ' +
                     shortList(dropped));
     }
     return good;

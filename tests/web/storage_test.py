@@ -53,7 +53,8 @@ def file_js(path):
 
 
 def text_js(path):
-    return "(() => { try { return FS.readFile(%s, {encoding: 'utf8'}); } catch (e) { return null; } })()" % json.dumps(path)
+    return ("(() => { try { return FS.readFile(%s, {encoding: 'utf8'}); } catch (e) { return null; } })()"
+            % json.dumps(path))
 
 
 def quit_from_menu(page, downs, top):
