@@ -381,8 +381,8 @@ refused_play "map whose path stops on floor" map-stops \
     "sed -i '3s/^\\(...\\)./\\1./' assets/maps/map_1.txt"
 
 # ---- saves killed between writing and renaming ----
-# strace kills the game at the rename of its temporary file (the one fixed name), as a SIGKILL or
-# a power cut could: the old
+# strace kills the game at its first rename, that of its temporary save file (the save is good,
+# so nothing else is renamed at the quit), as a SIGKILL or a power cut could: the old
 # save stays, and however often it happens at most one temporary file is left. Each run plays a
 # moment first: a quit with nothing played leaves the save alone and writes nothing.
 command -v strace >/dev/null || die "strace is missing (scripts/setup.sh installs it)"
@@ -391,7 +391,7 @@ chmod 600 "$CASE/data/saved_data.pckl"
 mv "$CASE/game/vorrel28" "$CASE/game/vorrel28.real"
 cat >"$CASE/game/vorrel28" <<'SH'
 #!/bin/sh
-exec strace -qq -o /dev/null -f -P ../data/saved_data.pckl.tmp -e trace=rename,renameat,renameat2 \
+exec strace -qq -o /dev/null -f -e trace=rename,renameat,renameat2 \
     -e inject=rename,renameat,renameat2:signal=SIGKILL ./vorrel28.real
 SH
 chmod +x "$CASE/game/vorrel28"
@@ -407,14 +407,14 @@ for k in 1 2 3; do
     status=$(close_and_wait 60)
     [ "$status" = 137 ] || case_fail "run $k: exit status $status, expected death by SIGKILL at the rename"
 done
-temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
 [ "$(printf '%s\n' "$temps" | grep -c .)" -le 1 ] || case_fail "killed saves left more than one temporary file: $temps"
 expect_save_intact
 mv "$CASE/game/vorrel28.real" "$CASE/game/vorrel28"
 start_in_menu
 play_a_moment
 finish 0
-temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
 [ -z "$temps" ] || case_fail "a clean save left temporary files: $temps"
 [ "$(stat -c %a "$CASE/data/saved_data.pckl")" = 600 ] || case_fail "the save lost its mode 600: $(stat -c %a "$CASE/data/saved_data.pckl")"
 
