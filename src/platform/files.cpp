@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -268,12 +270,36 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
     return true;
 }
 
-std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error) {
+namespace {
+
+// path + suffix + "-" + the local time; the caller adds "-2", "-3"... when that name is taken.
+std::string aside_name(const std::string& path, const std::string& suffix) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char stamp[32] = "";
     if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + suffix + "-" + stamp;
+    return path + suffix + "-" + stamp;
+}
+
+// Where a file without hard links (some file systems, a page's) is kept: a copy, made exclusively.
+bool copy_aside(const std::string& bytes, const std::string& name, const std::string& path) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    if (const std::optional<mode_t> mode = old_mode(path)) ::fchmod(fd, *mode);
+    FileWriter plain;
+    const bool written = plain.write_all(fd, bytes) && sync_file(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.c_str());
+        errno = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error) {
+    const std::string base = aside_name(path, suffix);
     std::string name = base;
     for (int n = 2; path_taken(name); ++n) name = base + "-" + std::to_string(n);
     if (::rename(path.c_str(), name.c_str()) != 0) {
@@ -282,4 +308,51 @@ std::optional<std::string> move_aside(const std::string& path, const std::string
     }
     sync_folder(parent_of(path));
     return name;
+}
+
+std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
+                                      std::string* error) {
+    const std::string base = aside_name(path, suffix);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
+        if (::link(path.c_str(), name.c_str()) == 0 || (errno != EEXIST && copy_aside(bytes, name, path))) {
+            sync_folder(parent_of(path));
+            return name;
+        }
+        if (errno != EEXIST) {
+            if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (error) *error = "cannot keep " + path + ": every name is taken";
+    return std::nullopt;
+}
+
+void drop_oldest_aside(const std::string& path, const std::string& suffix, size_t keep) {
+    const std::string folder = parent_of(path);
+    const std::string prefix = fs::path(path).filename().string() + suffix + "-";
+    const auto names = list_folder(folder, nullptr);
+    if (!names) return;
+    // (time, n): "-2" was kept after the name without a number, "-10" after "-9".
+    std::vector<std::pair<std::string, long>> kept;
+    for (const std::string& name : *names) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        constexpr size_t stamp_size = 15;  // YYYYMMDD-HHMMSS
+        if (rest.size() < stamp_size) continue;
+        long n = 1;
+        if (rest.size() > stamp_size) {
+            if (rest[stamp_size] != '-' || rest.size() > stamp_size + 6) continue;
+            n = std::strtol(rest.c_str() + stamp_size + 1, nullptr, 10);
+        }
+        kept.emplace_back(rest.substr(0, stamp_size), n);
+    }
+    if (kept.size() <= keep) return;
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 0; i + keep < kept.size(); ++i) {
+        std::string name = folder + "/" + prefix + kept[i].first;
+        if (kept[i].second != 1) name += "-" + std::to_string(kept[i].second);
+        ::unlink(name.c_str());
+    }
 }

@@ -36,3 +36,10 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
 // Renames path to path + suffix + "-" + the local time, with "-2", "-3"... when that name is
 // taken; returns the new name, or none with the reason.
 std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error);
+// Gives path a second name, path + suffix + "-" + the local time (with "-2", "-3"... when taken),
+// so that it is kept when path is replaced next; where the file system has no second names, bytes
+// (path's content) are copied there instead. Returns the new name, or none with the reason.
+std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
+                                      std::string* error);
+// Of the files kept aside with this suffix, removes all but the newest `keep`.
+void drop_oldest_aside(const std::string& path, const std::string& suffix, size_t keep);
