@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
