@@ -130,7 +130,7 @@ bool build_heaviest_scene(Play& play, Scene& scene) {
     game_map = std::move(map);
     for (int64_t y = 1; y <= 19; ++y) {
         for (int64_t x = 0; x <= 18; ++x) {
-            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % 4].name);
+            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % tower_kind_count].name);
             t.range += t.max_level - 1;
             t.level = t.max_level;
             t.damage += t.max_level;

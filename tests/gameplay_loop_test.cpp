@@ -61,8 +61,6 @@ protected:
     }
 };
 
-const SDL_Color selector_colors[] = {colors::white, colors::purered, colors::pureblue, colors::puregreen};
-
 struct BatchCase {
     const char* name;
     std::vector<const char*> events;  // "click" on the selector, "right" click there, "escape", "quit"
@@ -190,9 +188,9 @@ TEST_F(GameplayLoopTest, EachFrameTicksTheClockOnceAfterItsEvents) {
     for (size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k + 1));
         const size_t clicks_handled = k;  // one per earlier frame
-        EXPECT_EQ(type_at_tick[k], tower_kinds[clicks_handled % 4].name);
-        const size_t drawn_with = k == 0 ? 0 : (clicks_handled - 1) % 4;  // before this pass's click
-        EXPECT_TRUE(same_color(square_at_tick[k], selector_colors[drawn_with]))
+        EXPECT_EQ(type_at_tick[k], tower_kinds[clicks_handled % tower_kind_count].name);
+        const size_t drawn_with = k == 0 ? 0 : (clicks_handled - 1) % tower_kind_count;  // before this pass's click
+        EXPECT_TRUE(same_color(square_at_tick[k], tower_kinds[drawn_with].selector))
             << "selector shows " << square_at_tick[k];
         EXPECT_TRUE(hud_at_tick[k]) << "the first HUD box is missing";
     }
