@@ -385,7 +385,7 @@ TEST_F(QuitTest, CloseMidWaveSavesTheWholeRecordOfThatMoment) {
         };
         SDL_Surface* surface = test_surface();
         clear_events();
-        mode = "campaign";
+        mode = Mode::campaign;
         return gameplay(surface);
     };
     ASSERT_EQ(play_and_leave(true), Outcome::quit);

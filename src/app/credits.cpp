@@ -5,7 +5,7 @@
 
 #include "app/input.h"
 #include "app/settings.h"
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "platform/clock.h"

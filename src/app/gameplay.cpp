@@ -1,7 +1,7 @@
 // The gameplay loop: one pass per frame, at most 60 per second.
 #include <cstdio>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/gameplay.h"
 #include "app/commands.h"
@@ -13,6 +13,7 @@
 #include "rules/sound.h"
 #include "rules/step.h"
 #include "rules/waves.h"
+#include "view/units.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -93,8 +94,10 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     count_down_refusal(play);
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
-    if (!rules_step(surface, play.assets.enemy_imgs, play.assets.enemy_types)) return PassEnd::leave;
-    // The hidden facts go over what the rules drew (enemies, shots) while Tab is held.
+    if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+    blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
+    blit_shots(surface, play.step.shots);
+    // The hidden facts go over the enemies and shots while Tab is held.
     if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/damage.h"
-#include "platform/events.h"
 #include "platform/process.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
@@ -158,7 +157,6 @@ bool open_game_window(SDL_Point frame, const char* caption) {
         return false;
     }
     watch_termination_signals();
-    guard_event_queue();
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "%s: cannot start SDL_ttf: %s\n", caption, TTF_GetError());
         return false;
