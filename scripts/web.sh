@@ -12,8 +12,9 @@ source "$ROOT/scripts/web_deps.sh"
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 # emscripten and chromium from Debian; dpkg-dev unpacks source packages; the browser test drives
-# chromium through its DevTools protocol with python3-websocket.
-PACKAGES=(emscripten cmake dpkg-dev xz-utils fonts-liberation2 chromium python3-websocket)
+# chromium through its DevTools protocol with python3-websocket; python3-fonttools cuts the font
+# down to what the game draws.
+PACKAGES=(emscripten cmake dpkg-dev xz-utils fonts-liberation2 chromium python3-websocket python3-fonttools)
 DEB_SRC=/etc/apt/sources.list.d/vorrel28-deb-src.sources
 
 as_root() {
@@ -54,10 +55,30 @@ install_web_tools() {
 FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
 
+# The page ships only the font's glyphs the game can draw: printable ASCII and whatever else its
+# sources hold (411 kB down to some 20). Hinting, kerning and the name records with the licence
+# stay, so the text looks as on the desktop.
+subset_font() {
+  local out=$1 others
+  others=$(python3 -c 'import pathlib, sys
+found = set()
+for path in pathlib.Path(sys.argv[1]).rglob("*"):
+    if path.suffix in (".cpp", ".h"):
+        found.update(c for c in path.read_text(encoding="utf-8") if ord(c) > 127)
+print(",".join("U+%04X" % ord(c) for c in sorted(found)))' "$ROOT/src")
+  [ -f "$out" ] && [ "$out" -nt "$FONT" ] && [ "$(cat "$out.chars" 2>/dev/null)" = "$others" ] && return 0
+  pyftsubset "$FONT" --output-file="$out.part" --unicodes="U+0020-007E${others:+,$others}" \
+    --layout-features='*' --legacy-kern --name-IDs='*' --name-languages='*' --name-legacy --notdef-outline
+  mv "$out.part" "$out"
+  echo "$others" >"$out.chars"
+}
+
 build_game() {
   local build=$WEB_BUILD/game site=$WEB_BUILD/site
+  mkdir -p "$build"
+  subset_font "$build/LiberationSans-Regular.ttf"
   emcmake cmake -S "$ROOT/web" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
-    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$FONT" >/dev/null
+    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$build/LiberationSans-Regular.ttf" >/dev/null
   nice cmake --build "$build" -j"$JOBS"
   rm -rf "$site.part" && mkdir -p "$site.part/fonts"
   cp "$build"/index.{html,js,wasm,data} "$site.part/"
