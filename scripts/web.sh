@@ -56,21 +56,40 @@ FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
 
 # The page ships only the font's glyphs the game can draw: printable ASCII and whatever else its
-# sources hold (411 kB down to some 20). Hinting, kerning and the name records with the licence
-# stay, so the text looks as on the desktop.
+# sources hold (411 kB down to some 30). Hinting, kerning and the name records with the copyright
+# and the licence stay, so the text looks as on the desktop; the family is renamed, since the
+# licence (SIL OFL, clause 3) keeps its reserved names off a modified font. Debian's own python,
+# which has python3-fonttools, whatever python3 comes first in PATH.
 subset_font() {
-  local out=$1 others
-  others=$(python3 -c 'import pathlib, sys
-found = set()
-for path in pathlib.Path(sys.argv[1]).rglob("*"):
+  local out=$1
+  /usr/bin/python3 - "$FONT" "$out" "$ROOT/src" <<'PY'
+import os, pathlib, sys
+from fontTools import subset
+
+source, out, sources = sys.argv[1:]
+drawn = set(range(0x20, 0x7f))
+for path in pathlib.Path(sources).rglob("*"):
     if path.suffix in (".cpp", ".h"):
-        found.update(c for c in path.read_text(encoding="utf-8") if ord(c) > 127)
-print(",".join("U+%04X" % ord(c) for c in sorted(found)))' "$ROOT/src")
-  [ -f "$out" ] && [ "$out" -nt "$FONT" ] && [ "$(cat "$out.chars" 2>/dev/null)" = "$others" ] && return 0
-  pyftsubset "$FONT" --output-file="$out.part" --unicodes="U+0020-007E${others:+,$others}" \
-    --layout-features='*' --legacy-kern --name-IDs='*' --name-languages='*' --name-legacy --notdef-outline
-  mv "$out.part" "$out"
-  echo "$others" >"$out.chars"
+        drawn.update(ord(c) for c in path.read_text(encoding="utf-8") if ord(c) > 127)
+stamp = out + ".chars"
+if os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(source) and \
+        os.path.exists(stamp) and open(stamp).read() == repr(sorted(drawn)):
+    sys.exit(0)
+options = subset.Options(layout_features=["*"], legacy_kern=True, name_IDs=["*"], name_languages=["*"],
+                         name_legacy=True, notdef_outline=True)
+font = subset.load_font(source, options)
+cutter = subset.Subsetter(options)
+cutter.populate(unicodes=drawn)
+cutter.subset(font)
+names = {1: "Vorrel Sans", 3: "Vorrel Sans Regular", 4: "Vorrel Sans", 6: "VorrelSans-Regular",
+         16: "Vorrel Sans", 17: "Regular", 21: "Vorrel Sans", 22: "Regular"}
+for record in font["name"].names:
+    if record.nameID in names:
+        record.string = names[record.nameID]
+subset.save_font(font, out + ".part", options)
+os.replace(out + ".part", out)
+open(stamp, "w").write(repr(sorted(drawn)))
+PY
 }
 
 build_game() {
