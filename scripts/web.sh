@@ -96,8 +96,10 @@ build_game() {
   local build=$WEB_BUILD/game site=$WEB_BUILD/site
   mkdir -p "$build"
   subset_font "$build/LiberationSans-Regular.ttf"
+  /usr/bin/python3 "$ROOT/scripts/web_sounds.py" "$ROOT/assets" "$build/assets"
   emcmake cmake -S "$ROOT/web" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
-    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$build/LiberationSans-Regular.ttf" >/dev/null
+    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$build/LiberationSans-Regular.ttf" \
+    -DVORREL_ASSETS="$build/assets" >/dev/null
   nice cmake --build "$build" -j"$JOBS"
   rm -rf "$site.part" && mkdir -p "$site.part/fonts"
   cp "$build"/index.{html,js,wasm,data} "$site.part/"
