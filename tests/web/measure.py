@@ -80,7 +80,9 @@ def screens(browser, server, seconds, loop, shots):
     wait_menu(browser)
     if shots:
         browser.screenshot(os.path.join(shots, "menu.png"))
-    time.sleep(2)
+    # For some seconds after a load chromium compiles the wasm's optimised tier in the background
+    # (measured: 5.4 % of a core in the first 5 s at the menu, 0.0 to 1.2 % after 7 s).
+    time.sleep(10)
     cpu, _ = cpu_and_passes(browser, seconds)
     report("menu", cpu, loop)
     browser.press("Return")
