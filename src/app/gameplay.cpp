@@ -1,4 +1,5 @@
 // The gameplay loop: one pass per frame, at most 60 per second.
+#include <algorithm>
 #include <cstdio>
 
 #include "rules/colors.h"
@@ -61,7 +62,9 @@ void handle_pointer(const SDL_Event& event, Play& play) {
 }
 
 Leave handle_events(Play& play) {
-    for (const SDL_Event& event : take_events()) {
+    const auto events = take_events();
+    play.took_events = !events.empty();
+    for (const SDL_Event& event : events) {
         if (event.type == SDL_QUIT) return Leave::quit;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return Leave::escape;
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
@@ -78,6 +81,15 @@ void count_down_refusal(Play& play) {
     if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
 }
 
+// The picture stands still when no wave ran in this pass and no event came: the next pass would
+// draw the same frame. A shown refusal is the one timed change; the rest ends in time for it.
+void rest_if_still(Play& play, bool wave_ran) {
+    if (wave_ran || wave_active || play.took_events || play.refusal_passes == 1) return;
+    const int longest = play.refusal_passes > 1 ? play.refusal_passes - 1 : 0;
+    const int passes = frame_clock().rest(60, longest);
+    if (longest > 0) play.refusal_passes -= std::min(passes, longest);
+}
+
 }  // namespace
 
 bool enter_play(SDL_Surface* surface, Play& play) {
@@ -92,6 +104,7 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
     count_down_refusal(play);
+    const bool wave_ran = wave_active;
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
     if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
@@ -108,6 +121,7 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);
+    rest_if_still(play, wave_ran);
     return PassEnd::next;
 }
 
