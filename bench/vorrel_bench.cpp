@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -31,6 +31,7 @@
 #include "view/frame_cache.h"
 #include "app/main_menu.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
@@ -94,7 +95,7 @@ private:
 
 bool enter_campaign(Play& play, int64_t level) {
     reset_state();
-    mode = "campaign";
+    mode = Mode::campaign;
     data.level = level;
     return enter_play(window_surface, play);
 }
@@ -129,7 +130,7 @@ bool build_heaviest_scene(Play& play, Scene& scene) {
     game_map = std::move(map);
     for (int64_t y = 1; y <= 19; ++y) {
         for (int64_t x = 0; x <= 18; ++x) {
-            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % 4].name);
+            Tower& t = data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % tower_kind_count].name);
             t.range += t.max_level - 1;
             t.level = t.max_level;
             t.damage += t.max_level;
@@ -249,11 +250,11 @@ void BM_heaviest_rules(benchmark::State& state) {
     Play play;
     Scene scene;
     if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
-    const EnemyImages no_images;
+    StepReport report;
     for (auto _ : state) {
         scene.restore(true);
-        // Targeting and firing, the wave and level checks, movement: nothing drawn.
-        if (!rules_step(nullptr, no_images, play.assets.enemy_types)) return state.SkipWithError("the rules stopped");
+        // Spawning, targeting and firing, the wave and level checks, movement: nothing drawn.
+        if (!rules_step(play.assets.enemy_types, report)) return state.SkipWithError("the rules stopped");
     }
 }
 
@@ -283,7 +284,8 @@ std::optional<Record> heaviest_record() {
     Play play;
     Scene scene;
     if (!build_heaviest_scene(play, scene)) return std::nullopt;
-    blit_shots(nullptr, data.towers);
+    std::vector<Shot> shots;
+    fire_towers(data.towers, shots);
     data.wave = 10;
     data.core = -data.core;
     for (Tower& t : data.towers) {
@@ -431,6 +433,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!open_game_window({width, height}, window_caption)) return 1;
+    guard_event_queue();  // as the game does
     // The dummy display is smaller than the window: the frames are measured 1:1, as on a desktop
     // that holds the whole window.
     SDL_SetWindowSize(game_window(), width, height);

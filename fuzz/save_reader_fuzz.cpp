@@ -58,10 +58,10 @@ constexpr int passes_of_play = 400;
 // One pass of play on an endless map: the wave button whenever no wave runs, the rules step
 // the gameplay loop takes, and every tower clicked now and then, so upgrades run on loaded
 // towers too.
-void play_pass(SDL_Surface* surface, const KindList& kinds, int pass) {
-    static const EnemyImages no_images;
-    wave_active = true;
-    if (!rules_step(surface, no_images, kinds)) fault("an endless map could not be made");
+void play_pass(const KindList& kinds, int pass) {
+    static StepReport report;
+    start_next_wave();
+    if (!rules_step(kinds, report)) fault("an endless map could not be made");
     if (pass % 50 == 0) {
         for (size_t i = 0; i < data.towers.size(); ++i) {
             const Tower& tower = data.towers[i];
@@ -71,17 +71,16 @@ void play_pass(SDL_Surface* surface, const KindList& kinds, int pass) {
 }
 
 void play(Record record) {
-    static SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     static SeededRandom seeded(28);
     RandomScope scope(seeded);
     reset_state();
     data = std::move(record);
-    mode = "endless";
+    mode = Mode::endless;
     const KindList kinds = {"imp", "rat"};
     new_wave(kinds);
     create_map();
     wave_active = true;
-    for (int pass = 0; pass < passes_of_play; ++pass) play_pass(surface, kinds, pass);
+    for (int pass = 0; pass < passes_of_play; ++pass) play_pass(kinds, pass);
     reset_state();
 }
 

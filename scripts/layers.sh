@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layers of src/: a file includes only headers of its own layer and the layers below.
 #   platform < gfx < rules < view < app < main.cpp
-# Prints every include that goes up (or names no layer) and exits 1 when there is one.
+# The rules decide and never draw: they include nothing of gfx/ and name no surface.
+# Prints every include that goes up (or names no layer), and every drawing in the rules, and
+# exits 1 when there is one.
 # Usage: scripts/layers.sh [SRC_DIR]   (default: the project's src/)
 set -euo pipefail
 SRC=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src}
@@ -39,4 +41,8 @@ while IFS= read -r -d '' file; do
     fi
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*/#include /')
 done < <(find "$SRC" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+if [ -d "$SRC/rules" ] && grep -rnE '#[[:space:]]*include[[:space:]]*"gfx/|SDL_Surface|SDL_FillRect|SDL_Blit' "$SRC/rules"; then
+  echo "rules/: draws (above); the view draws from what rules_step reports"
+  bad=1
+fi
 exit "$bad"

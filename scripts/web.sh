@@ -12,8 +12,9 @@ source "$ROOT/scripts/web_deps.sh"
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 # emscripten and chromium from Debian; dpkg-dev unpacks source packages; the browser test drives
-# chromium through its DevTools protocol with python3-websocket.
-PACKAGES=(emscripten cmake dpkg-dev xz-utils fonts-liberation2 chromium python3-websocket)
+# chromium through its DevTools protocol with python3-websocket; python3-fonttools cuts the font
+# down to what the game draws.
+PACKAGES=(emscripten cmake dpkg-dev xz-utils fonts-liberation2 chromium python3-websocket python3-fonttools)
 DEB_SRC=/etc/apt/sources.list.d/vorrel28-deb-src.sources
 
 as_root() {
@@ -54,10 +55,51 @@ install_web_tools() {
 FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
 
+# The page ships only the font's glyphs the game can draw: printable ASCII and whatever else its
+# sources hold (411 kB down to some 30). Hinting, kerning and the name records with the copyright
+# and the licence stay, so the text looks as on the desktop; the family is renamed, since the
+# licence (SIL OFL, clause 3) keeps its reserved names off a modified font. Debian's own python,
+# which has python3-fonttools, whatever python3 comes first in PATH.
+subset_font() {
+  local out=$1
+  /usr/bin/python3 - "$FONT" "$out" "$ROOT/src" <<'PY'
+import os, pathlib, sys
+from fontTools import subset
+
+source, out, sources = sys.argv[1:]
+drawn = set(range(0x20, 0x7f))
+for path in pathlib.Path(sources).rglob("*"):
+    if path.suffix in (".cpp", ".h"):
+        drawn.update(ord(c) for c in path.read_text(encoding="utf-8") if ord(c) > 127)
+stamp = out + ".chars"
+if os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(source) and \
+        os.path.exists(stamp) and open(stamp).read() == repr(sorted(drawn)):
+    sys.exit(0)
+options = subset.Options(layout_features=["*"], legacy_kern=True, name_IDs=["*"], name_languages=["*"],
+                         name_legacy=True, notdef_outline=True)
+font = subset.load_font(source, options)
+cutter = subset.Subsetter(options)
+cutter.populate(unicodes=drawn)
+cutter.subset(font)
+names = {1: "Vorrel Sans", 3: "Vorrel Sans Regular", 4: "Vorrel Sans", 6: "VorrelSans-Regular",
+         16: "Vorrel Sans", 17: "Regular", 21: "Vorrel Sans", 22: "Regular"}
+for record in font["name"].names:
+    if record.nameID in names:
+        record.string = names[record.nameID]
+subset.save_font(font, out + ".part", options)
+os.replace(out + ".part", out)
+open(stamp, "w").write(repr(sorted(drawn)))
+PY
+}
+
 build_game() {
   local build=$WEB_BUILD/game site=$WEB_BUILD/site
+  mkdir -p "$build"
+  subset_font "$build/LiberationSans-Regular.ttf"
+  /usr/bin/python3 "$ROOT/scripts/web_sounds.py" "$ROOT/assets" "$build/assets"
   emcmake cmake -S "$ROOT/web" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
-    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$FONT" >/dev/null
+    -DVORREL_WEB_PREFIX="$WEB_PREFIX" -DVORREL_FONT="$build/LiberationSans-Regular.ttf" \
+    -DVORREL_ASSETS="$build/assets" >/dev/null
   nice cmake --build "$build" -j"$JOBS"
   rm -rf "$site.part" && mkdir -p "$site.part/fonts"
   cp "$build"/index.{html,js,wasm,data} "$site.part/"

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "platform/display_loss.h"
+#include "platform/events.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "rules/config.h"
@@ -21,6 +22,8 @@ int main(int, char**) {
         close_game_window();
         return 1;
     }
+    // Before the first batch is read: a click flood must not bury a later Escape or close.
+    guard_event_queue();
 #ifdef __EMSCRIPTEN__
     // Closing or reloading the page saves, as closing the window does.
     save_when_page_closes([] { save_on_quit(); });

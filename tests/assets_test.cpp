@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -307,16 +307,16 @@ TEST_F(AssetsTest, SelectorSquaresAreSolidUnkeyedTiles) {
     AssetTree tree;
     Assets assets;
     ASSERT_TRUE(load_in(tree, assets).ok);
-    const SDL_Color expected[] = {colors::white, colors::purered, colors::pureblue, colors::puregreen};
     for (size_t kind = 0; kind < tower_kind_count; ++kind) {
+        const SDL_Color expected = tower_kinds[kind].selector;
         SDL_Surface* square = assets.tower.gui_square[kind];
         ASSERT_NE(square, nullptr) << tower_kinds[kind].name;
         EXPECT_EQ(square->w, tile_size);
         EXPECT_EQ(square->h, tile_size);
-        EXPECT_EQ(rgb(assets.tower.color[kind]), rgb(expected[kind])) << tower_kinds[kind].name;
+        EXPECT_EQ(rgb(assets.tower.color[kind]), rgb(expected)) << tower_kinds[kind].name;
         EXPECT_EQ(SDL_GetColorKey(square, nullptr), -1) << tower_kinds[kind].name << " square is keyed";
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}, {16, 16}}) {
-            EXPECT_EQ(rgb(read_pixel(square, x, y)), rgb(expected[kind])) << tower_kinds[kind].name;
+            EXPECT_EQ(rgb(read_pixel(square, x, y)), rgb(expected)) << tower_kinds[kind].name;
         }
     }
 }

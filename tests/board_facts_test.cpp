@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "units_fixture.h"
 #include "view/board_facts.h"
 

@@ -132,27 +132,29 @@ TEST_F(ClicksTest, TheWaveButtonOnlyStartsAWave) {
     EXPECT_EQ(tower_type, "white");
 }
 
-TEST_F(ClicksTest, FourSelectorClicksBringEveryKindBack) {
+TEST_F(ClicksTest, AsManySelectorClicksAsKindsBringEveryKindBack) {
     const SDL_Point square = play_layout().selector_clicks.middle();
+    std::vector<std::string> all;
+    for (const TowerKind& kind : tower_kinds) all.push_back(kind.name);
+    std::sort(all.begin(), all.end());
     for (const TowerKind& kind : tower_kinds) {
         const std::string start = kind.name;
         tower_type = start;
         std::vector<std::string> seen;
-        for (int i = 0; i < 4; ++i) {
+        for (size_t i = 0; i < tower_kind_count; ++i) {
             issue_command(square.x, square.y);
             seen.push_back(tower_type);
         }
         EXPECT_EQ(tower_type, start);
         std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(seen, (std::vector<std::string>{"blue", "green", "red", "white"})) << start;
+        EXPECT_EQ(seen, all) << start;
     }
-    tower_type = "white";
-    std::vector<std::string> order;
-    for (int i = 0; i < 4; ++i) {
+    // From the first kind the clicks run down the table and round to it.
+    tower_type = tower_kinds[0].name;
+    for (size_t i = 1; i <= tower_kind_count; ++i) {
         issue_command(square.x, square.y);
-        order.push_back(tower_type);
+        EXPECT_EQ(tower_type, tower_kinds[i % tower_kind_count].name) << "click " << i;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"red", "blue", "green", "white"}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(EnemyTest, HealthIsDrawnFromWaveAndLevelAndTripledUnderLargeHp) {
         SCOPED_TRACE(testing::Message() << "wave " << c.wave << " level " << c.level << " " << c.tactic);
         data.wave = c.wave;
         data.level = c.level;
-        tactic = c.tactic;
+        tactic = tactic_named(c.tactic);
         // The scripted source refuses a value outside the bounds the rule asks for, so the ends
         // are reached and one step beyond them is refused.
         for (int64_t drawn : {c.low, c.high}) {

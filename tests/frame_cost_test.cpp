@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -141,7 +141,7 @@ const Change changes[] = {
      }, 0, 1, 0},
     {"towers on every cell", [] {
          for (int64_t y = 1; y < 20; ++y) {
-             for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_kinds[(x + y) % 4].name);
+             for (int64_t x = 0; x < 19; ++x) data.towers.emplace_back(Pos{x, y}, tower_kinds[static_cast<size_t>(x + y) % tower_kind_count].name);
          }
      }, 0, 1, 0},
     {"no map", [] { game_map.reset(); }, 0, 1, 0},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -61,8 +61,6 @@ protected:
     }
 };
 
-const SDL_Color selector_colors[] = {colors::white, colors::purered, colors::pureblue, colors::puregreen};
-
 struct BatchCase {
     const char* name;
     std::vector<const char*> events;  // "click" on the selector, "right" click there, "escape", "quit"
@@ -102,7 +100,7 @@ TEST_F(GameplayLoopTest, EscapeEndsTheBatchButWhatCameBeforeItIsHandled) {
 
 struct EndCase {
     const char* name;
-    const char* mode;
+    Mode mode;
     int64_t level;
     int64_t core;
     void (*at_tick_1)();  // a change of the record made after the first frame
@@ -122,16 +120,16 @@ void close_the_tenth_wave() { data.wave = 11; }  // as the wave close leaves it 
 // credits; in the campaign a level above 10 ends the game, in endless play only the core does.
 TEST_F(GameplayLoopTest, EndTestRunsBeforeAnyDrawing) {
     const EndCase cases[] = {
-        {"campaign entered past level 10", "campaign", 11, 30, nothing, 0, 0, true, false, 11},
-        {"entered with core 0", "campaign", 1, 0, nothing, 0, 0, true, true, 1},
-        {"endless entered with core below 0", "endless", 4, -2, nothing, 0, 0, true, true, 4},
-        {"endless past level 10 plays on", "endless", 11, 30, nothing, 1, 1, false, true, 11},
-        {"campaign level 10 plays", "campaign", 10, 1, nothing, 1, 1, false, true, 10},
-        {"core falls to 0 in play", "campaign", 1, 30, lose_the_core, 0, 1, true, true, 1},
-        {"core falls below 0 in endless play", "endless", 2, 30, drain_the_core, 0, 1, true, true, 2},
+        {"campaign entered past level 10", Mode::campaign, 11, 30, nothing, 0, 0, true, false, 11},
+        {"entered with core 0", Mode::campaign, 1, 0, nothing, 0, 0, true, true, 1},
+        {"endless entered with core below 0", Mode::endless, 4, -2, nothing, 0, 0, true, true, 4},
+        {"endless past level 10 plays on", Mode::endless, 11, 30, nothing, 1, 1, false, true, 11},
+        {"campaign level 10 plays", Mode::campaign, 10, 1, nothing, 1, 1, false, true, 10},
+        {"core falls to 0 in play", Mode::campaign, 1, 30, lose_the_core, 0, 1, true, true, 1},
+        {"core falls below 0 in endless play", Mode::endless, 2, 30, drain_the_core, 0, 1, true, true, 2},
         // The pass that raises the level past 10 still shows its frame; the next one ends.
-        {"campaign after the tenth wave of level 10", "campaign", 10, 30, close_the_tenth_wave, 0, 2, true, true, 11},
-        {"endless after the tenth wave of level 10", "endless", 10, 30, close_the_tenth_wave, 3, 3, false, true, 11},
+        {"campaign after the tenth wave of level 10", Mode::campaign, 10, 30, close_the_tenth_wave, 0, 2, true, true, 11},
+        {"endless after the tenth wave of level 10", Mode::endless, 10, 30, close_the_tenth_wave, 3, 3, false, true, 11},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,9 +188,9 @@ TEST_F(GameplayLoopTest, EachFrameTicksTheClockOnceAfterItsEvents) {
     for (size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k + 1));
         const size_t clicks_handled = k;  // one per earlier frame
-        EXPECT_EQ(type_at_tick[k], tower_kinds[clicks_handled % 4].name);
-        const size_t drawn_with = k == 0 ? 0 : (clicks_handled - 1) % 4;  // before this pass's click
-        EXPECT_TRUE(same_color(square_at_tick[k], selector_colors[drawn_with]))
+        EXPECT_EQ(type_at_tick[k], tower_kinds[clicks_handled % tower_kind_count].name);
+        const size_t drawn_with = k == 0 ? 0 : (clicks_handled - 1) % tower_kind_count;  // before this pass's click
+        EXPECT_TRUE(same_color(square_at_tick[k], tower_kinds[drawn_with].selector))
             << "selector shows " << square_at_tick[k];
         EXPECT_TRUE(hud_at_tick[k]) << "the first HUD box is missing";
     }
@@ -220,7 +218,7 @@ TEST_F(GameplayLoopTest, AnEnemyDyingAtTheExitCountsInTheNextPassAfterTheSpawnGa
         SCOPED_TRACE(c.name);
         reset_state();
         clear_events();
-        mode = "campaign";
+        mode = Mode::campaign;
         Play play;
         ASSERT_TRUE(enter_play(surface, play));
         game_map = units::make_map({"E>X", "..."});
@@ -257,7 +255,7 @@ bool holds_kind(const KindList& queue, const std::string& kind) {
 // Escape keeps the wave; the next entry goes on with the same enemy objects, where they stood,
 // and a spawn queue built anew.
 TEST_F(GameplayLoopTest, EscapeMidWaveThenEnteringAgainGoesOnWithTheSameEnemiesAndAFreshQueue) {
-    mode = "campaign";
+    mode = Mode::campaign;
     clock.on_tick = [](int tick) {
         if (tick == 1) click_wave_button();
         if (tick == 100) push_key(SDLK_ESCAPE);
@@ -352,7 +350,7 @@ TEST_F(GameplayLoopTest, AWaveCarriedOntoANewMapStillCloses) {
             clear_events();
             SeededRandom source(c.seed);
             RandomScope scope(source);
-            mode = route == "endless again" ? "endless" : "campaign";
+            mode = route == "endless again" ? Mode::endless : Mode::campaign;
             clock.ticks = 0;
             clock.on_tick = [](int tick) {
                 if (tick == 1) click_wave_button();

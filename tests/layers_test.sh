@@ -24,6 +24,8 @@ planted=(
   'src/view/board.cpp|#include "app/gameplay.h"'
   'src/rules/tower.cpp|#include "config.h"'
   'src/odd.cpp|#include "main.h"'
+  'src/rules/waves.cpp|#include "gfx/draw.h"'
+  'src/rules/step.h|bool rules_step(SDL_Surface* surface);'
 )
 for case in "${planted[@]}"; do
   file=${case%%|*}
@@ -35,4 +37,4 @@ for case in "${planted[@]}"; do
     exit 1
   fi
 done
-echo "layers hold; every planted upward include was caught"
+echo "layers hold; every planted upward include and drawing rule was caught"

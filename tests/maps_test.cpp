@@ -487,7 +487,7 @@ TEST_F(MapFiles, NewMapReadsTheLevelInTheCampaignAndGeneratesInEndless) {
     EXPECT_FALSE(new_map());
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 
-    mode = "endless";  // reads no file, so level 3 is no obstacle
+    mode = Mode::endless;  // reads no file, so level 3 is no obstacle
     ASSERT_TRUE(new_map());
     EXPECT_EQ(game_map->raw.size(), 20u);
     EXPECT_EQ(check_playable(*game_map), "");

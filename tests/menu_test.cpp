@@ -123,16 +123,16 @@ struct PlayCase {
     const char* name;
     int entry;             // the menu entry that starts play
     std::vector<Ev> rest;  // queued behind its Return
-    const char* mode;
+    Mode mode;
     int selected_after;
 };
 
 TEST_F(MenuTest, EscapeFromPlayReturnsToTheMenuOnTheEntryThatStartedIt) {
     const PlayCase cases[] = {
-        {"new", 0, {}, "campaign", 0},
-        {"endless", 2, {}, "endless", 2},
-        {"new, with a down queued behind return", 0, {key(SDLK_DOWN)}, "campaign", 1},
-        {"endless, with an up queued behind return", 2, {key(SDLK_UP)}, "endless", 1},
+        {"new", 0, {}, Mode::campaign, 0},
+        {"endless", 2, {}, Mode::endless, 2},
+        {"new, with a down queued behind return", 0, {key(SDLK_DOWN)}, Mode::campaign, 1},
+        {"endless, with an up queued behind return", 2, {key(SDLK_UP)}, Mode::endless, 1},
     };
     for (const PlayCase& c : cases) {
         SCOPED_TRACE(c.name);

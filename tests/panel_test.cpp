@@ -122,19 +122,19 @@ TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
     const Case cases[] = {
         {"green, next wave of one kind", [] {
              tower_type = "green";
-             tactic = "many-of-one";
+             tactic = Tactic::many_of_one;
              data.level = 2;
              data.wave = 3;
              enemies = KindList(17, "imp");
          }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "many of one kind", "17 enemies",
              "health 6 to 21"}},
         {"tough wave", [] {
-             tactic = "large-hp";
+             tactic = Tactic::large_hp;
              enemies = KindList(5, "imp");
          }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies", "health 3 to 18"}},
         {"a running wave", [] {
              tower_type = "red";
-             tactic = "few-of-many";
+             tactic = Tactic::few_of_many;
              wave_active = true;
              enemies = KindList(4, "imp");
          }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "a few of many kinds", "4 still to come",
@@ -156,7 +156,7 @@ TEST_F(PanelTest, EveryLineStaysInThePanel) {
     data.wave = 987654;
     data.money = 0;
     blue_tower_at_level(4);
-    tactic = "large-hp";
+    tactic = Tactic::large_hp;
     const SDL_Rect panel = play_layout().panel;
     const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789});
     for (const PanelLine& line : panel_picture(panel, facts).lines) {

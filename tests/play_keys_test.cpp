@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -107,7 +107,7 @@ TEST_F(PlayKeysTest, EachKeyDoesItsOneThingWhereTheClicksAreHandled) {
         {"4 selects green", "white", false, {key(SDLK_4)}, "green", false, true, false, false, none},
         {"keypad 3 selects blue", "white", false, {key(SDLK_KP_3)}, "blue", false, true, false, false, none},
         {"a kind already selected stays", "red", false, {key(SDLK_2)}, "red", false, true, false, false, none},
-        {"5 is no kind", "red", false, {key(SDLK_5)}, "red", false, true, false, false, none},
+        {"the key after the last kind's is no kind", "red", false, {key(tower_kinds[tower_kind_count - 1].key + 1)}, "red", false, true, false, false, none},
         {"held 3 does nothing", "white", false, {held(SDLK_3)}, "white", false, true, false, false, none},
         {"click, then 1", "white", false, {selector_click, key(SDLK_1)}, "white", false, true, false, false, none},
         {"1, then click", "green", false, {key(SDLK_1), selector_click}, "red", false, true, false, false, none},
@@ -212,7 +212,7 @@ TEST_F(PlayKeysTest, AKeyAndItsClickGiveTheSameFrames) {
     const FrameRun keys = play_frames(
         12, [&](int tick) {
             place_towers(tick);
-            if (tick >= 2 && tick <= 6) push_key(SDLK_1 + (tick - 1) % 4);  // the kind the click selects
+            if (tick >= 2 && tick <= 6) push_key(tower_kinds[static_cast<size_t>(tick - 1) % tower_kind_count].key);  // the kind the click selects
         },
         clock);
     expect_same_runs(clicks, keys);

@@ -151,7 +151,7 @@ protected:
 // blue towers at their highest level, which reach the entrance: killing the newest enemy there
 // after its spawn frame ends the wave early, so that the ten waves take a few hundred frames.
 TEST_F(PlaythroughTest, LevelOneFromTheFirstWaveToLevelTwo) {
-    mode = "campaign";
+    mode = Mode::campaign;
     const int64_t start_money = 1100;
     data.money = start_money;
     const Map map_2 = fixture_map(2);
@@ -217,7 +217,7 @@ TEST_F(PlaythroughTest, LevelOneFromTheFirstWaveToLevelTwo) {
 // A game lost on the short last map: one white tower hits what passes it, the rest walk out and
 // take the core down one point each, and at 0 the game ends on the credits.
 TEST_F(PlaythroughTest, ALostGameEndsOnTheCreditsWhenTheCoreReachesZero) {
-    mode = "campaign";
+    mode = Mode::campaign;
     data.level = 10;
     std::vector<int64_t> core_after_frame;  // the core as each frame left it
     clock.on_tick = [&](int tick) {

@@ -512,7 +512,7 @@ protected:
         push_key(SDLK_ESCAPE);
         data = rich_record();
         data.level = 4;
-        mode = "endless";
+        mode = Mode::endless;
         wave_active = true;
         active_enemies = {std::make_shared<Enemy>(Pos{1, 2}, "imp", 0, 5)};
         before_ = encode_record(data);
@@ -539,7 +539,7 @@ protected:
         EXPECT_EQ(clock_.starts, 0) << "play was entered";
         EXPECT_EQ(encode_record(data), before_);
         EXPECT_EQ(data.towers[0].current_enemy.get(), shared_before_);
-        EXPECT_EQ(mode, "endless");
+        EXPECT_EQ(mode, Mode::endless);
     }
 
     ScriptedClock clock_;
@@ -576,7 +576,7 @@ TEST_F(ContinueTest, GoodSaveReplacesTheRecordAndEntersPlay) {
     EXPECT_TRUE(clock_.starts == 1 || !printed.empty());
     expect_same_record(saved, data);
     // The mode and the wave state are not part of the record.
-    EXPECT_EQ(mode, "endless");
+    EXPECT_EQ(mode, Mode::endless);
     EXPECT_TRUE(wave_active);
     EXPECT_EQ(active_enemies.size(), 1u);
 }

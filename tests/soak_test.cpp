@@ -157,7 +157,7 @@ private:
         ++saves_;
 
         reset_state();
-        mode = "endless";
+        mode = Mode::endless;
         clear_events();
         const int starts = clock_.starts;
         EXPECT_EQ(continue_game(surface_), Outcome::back);

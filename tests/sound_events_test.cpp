@@ -105,7 +105,7 @@ TEST_F(SoundEventsTest, ShotsAndKillsSoundWhenTheyHappen) {
         data.towers.back().last_action = c.counter;
         active_enemies.push_back(std::make_shared<Enemy>(Pos{4, 5}, "a", 0, c.health));
         recorder.take();
-        blit_shots(offscreen().get(), data.towers);
+        fire_and_draw(offscreen().get());
         EXPECT_EQ(recorder.take(), c.sounds);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(SoundEventsTest, ThreeHundredSixtyOneTowersFiringAskForOneShot) {
     const SurfacePtr frame = offscreen();
     for (int pass = 1; pass <= 2 * (game_speed + 1); ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
-        blit_shots(frame.get(), data.towers);
+        fire_and_draw(frame.get());
         const bool volley = pass % (game_speed + 1) == 1;  // every tower fires together
         if (volley) {
             for (const Tower& t : data.towers) ASSERT_EQ(t.last_action, 0) << "a tower did not fire";
@@ -140,7 +140,7 @@ TEST_F(SoundEventsTest, ThreeHundredSixtyOneTowersFiringAskForOneShot) {
 
 struct PlayCase {
     const char* name;
-    const char* mode;
+    Mode mode;
     int64_t level;
     int64_t core;
     void (*at_tick_1)();
@@ -169,11 +169,11 @@ void nothing() {}
 // same pass, and the end of a game as its credits appear (the credits from the menu are silent).
 TEST_F(SoundEventsTest, TheLoopSoundsLevelsExitsAndTheEndOfAGame) {
     const PlayCase cases[] = {
-        {"a new level", "campaign", 1, 30, close_the_tenth_wave, {Sound::new_level}},
-        {"two enemies reach the exit", "campaign", 10, 30, one_enemy_at_the_exit_step, {Sound::exit_reached}},
-        {"lost", "campaign", 2, 0, nothing, {Sound::game_lost}},
-        {"lost in endless play", "endless", 12, -1, nothing, {Sound::game_lost}},
-        {"the campaign won", "campaign", 10, 30, close_the_tenth_wave, {Sound::game_won}},
+        {"a new level", Mode::campaign, 1, 30, close_the_tenth_wave, {Sound::new_level}},
+        {"two enemies reach the exit", Mode::campaign, 10, 30, one_enemy_at_the_exit_step, {Sound::exit_reached}},
+        {"lost", Mode::campaign, 2, 0, nothing, {Sound::game_lost}},
+        {"lost in endless play", Mode::endless, 12, -1, nothing, {Sound::game_lost}},
+        {"the campaign won", Mode::campaign, 10, 30, close_the_tenth_wave, {Sound::game_won}},
     };
     for (const PlayCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,7 @@ protected:
         std::vector<int> frames;
         for (int f = 1; f <= n; ++f) {
             const int64_t before = enemy->health;
-            blit_shots(surface.get(), data.towers);
+            fire_and_draw(surface.get());
             if (enemy->health < before) frames.push_back(f);
         }
         return frames;
@@ -66,7 +66,7 @@ TEST_F(TargetingTest, ACounterAtTenFiresInTheFrameOfAcquisitionThenEvery11th) {
 TEST_F(TargetingTest, TheCounterOnlyAdvancesWhileTheTowerHoldsATarget) {
     Tower& tower = add_tower({5, 5});
     tower.last_action = 4;
-    for (int f = 0; f < 50; ++f) blit_shots(surface.get(), data.towers);
+    for (int f = 0; f < 50; ++f) fire_and_draw(surface.get());
     EXPECT_EQ(tower.last_action, 4);
     auto enemy = add_enemy({5, 6}, 9);
     EXPECT_EQ(hits_on(enemy, 30), (std::vector<int>{7, 18, 29}));
@@ -157,7 +157,7 @@ TEST_F(TargetingTest, TowersActInPlacementOrderAndAKillIsPaidOnce) {
     auto shared = add_enemy({6, 5}, 1);  // in reach of both
     auto beyond = add_enemy({8, 5}, 5);  // in reach of the second only
     second.current_enemy = shared;       // the second held it already
-    blit_shots(surface.get(), data.towers);
+    fire_and_draw(surface.get());
     EXPECT_TRUE(shared->dead());
     EXPECT_EQ(data.money, 51);
     // The first tower's kill: 100; the second dropped the dead target and shot the other: 10.
@@ -169,11 +169,11 @@ TEST_F(TargetingTest, TowersActInPlacementOrderAndAKillIsPaidOnce) {
 TEST_F(TargetingTest, ATargetThatDiedElsewhereIsDroppedWithoutPay) {
     Tower& tower = add_tower({5, 5});
     auto enemy = add_enemy({6, 5}, 5);
-    blit_shots(surface.get(), data.towers);
+    fire_and_draw(surface.get());
     ASSERT_EQ(tower.current_enemy, enemy);
     enemy->health = 0;  // as at the exit
     tower.last_action = 10;
-    blit_shots(surface.get(), data.towers);
+    fire_and_draw(surface.get());
     EXPECT_EQ(tower.current_enemy, nullptr);
     EXPECT_EQ(tower.last_action, 10);
     EXPECT_EQ(data.score, 0);
@@ -204,17 +204,17 @@ TEST_F(TargetingTest, ATargetOutlivesTheWavesList) {
     {
         auto enemy = add_enemy({6, 5}, 2);
         watch = enemy;
-        blit_shots(surface.get(), data.towers);
+        fire_and_draw(surface.get());
         ASSERT_EQ(tower.current_enemy, enemy);
     }
     active_enemies = EnemyList{};  // the wave closes
     EXPECT_FALSE(watch.expired());
     tower.last_action = 10;
-    blit_shots(surface.get(), data.towers);
-    blit_shots(surface.get(), data.towers);
+    fire_and_draw(surface.get());
+    fire_and_draw(surface.get());
     ASSERT_FALSE(watch.expired());
     EXPECT_EQ(watch.lock()->health, 1);
-    for (int f = 0; f < 10; ++f) blit_shots(surface.get(), data.towers);
+    for (int f = 0; f < 10; ++f) fire_and_draw(surface.get());
     EXPECT_EQ(tower.current_enemy, nullptr);  // killed: nothing holds it any more
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(data.score, 110);
@@ -242,7 +242,7 @@ TEST_F(TargetingTest, AShotDrawsAWidthTwoLineBetweenTileCentresForOneFrame) {
         tower.last_action = 10;
         auto enemy = add_enemy(c.enemy, 50);
         SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 20, 20, 20));
-        blit_shots(surface.get(), data.towers);
+        fire_and_draw(surface.get());
         ASSERT_EQ(enemy->health, 49);
 
         const int x0 = static_cast<int>(tower.x_converted() + 16), y0 = static_cast<int>(tower.y_converted() + 16);
@@ -266,7 +266,7 @@ TEST_F(TargetingTest, AShotDrawsAWidthTwoLineBetweenTileCentresForOneFrame) {
 
         // The next frame draws afresh and holds no shot until the tower fires again.
         SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 20, 20, 20));
-        blit_shots(surface.get(), data.towers);
+        fire_and_draw(surface.get());
         EXPECT_EQ(count_shot_pixels(surface.get()), 0);
     }
 }
@@ -277,7 +277,7 @@ TEST_F(TargetingTest, AShotLineIsClippedToTheSurface) {
     tower.range = 5;
     tower.last_action = 10;
     auto enemy = add_enemy({3, 1}, 5);  // its centre, x = 308, lies right of the surface
-    blit_shots(small.get(), data.towers);
+    fire_and_draw(small.get());
     EXPECT_EQ(enemy->health, 4);
     EXPECT_TRUE(is_shot_pixel(small.get(), 244, 128));
     EXPECT_TRUE(is_shot_pixel(small.get(), 299, 128));

@@ -28,6 +28,7 @@
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
+#include "view/units.h"
 #include "platform/random.h"
 #include "test_support.h"
 
@@ -75,6 +76,21 @@ inline SurfacePtr offscreen(int w = width, int h = height) {
     if (!s) throw std::runtime_error(SDL_GetError());
     SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     return s;
+}
+
+// The tactic the rules name so; tables of cases name them by their words.
+inline Tactic tactic_named(const std::string& name) {
+    for (const TacticKind& t : tactics) {
+        if (name == t.name) return t.tactic;
+    }
+    throw std::invalid_argument("no tactic " + name);
+}
+
+// One frame of targeting and firing, its shots drawn on s as the frame draws them.
+inline void fire_and_draw(SDL_Surface* s) {
+    std::vector<Shot> shots;
+    fire_towers(data.towers, shots);
+    blit_shots(s, shots);
 }
 
 inline bool is_shot_pixel(SDL_Surface* s, int x, int y) {

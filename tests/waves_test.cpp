@@ -53,7 +53,7 @@ TEST_F(WavesTest, TheTacticDuringTheCallSetsQueueLengthAndNextComposition) {
         SCOPED_TRACE(c.tactic);
         reset_state();
         data.wave = c.wave;
-        tactic = c.tactic;
+        tactic = tactic_named(c.tactic);
         const KindList composition = {"bat", "eel"};
         next_wave = composition;
         ScriptedRandom script(wave_draws(c.n, c.queued, 2, c.next_size, "few-of-many"));
@@ -68,7 +68,7 @@ TEST_F(WavesTest, TheTacticDuringTheCallSetsQueueLengthAndNextComposition) {
         ASSERT_TRUE(next_wave);
         ASSERT_EQ(next_wave->size(), c.next_size);
         for (size_t i = 0; i < c.next_size; ++i) EXPECT_EQ((*next_wave)[i], five_kinds[(i + 2) % 5]);
-        EXPECT_EQ(tactic, "few-of-many");
+        EXPECT_STREQ(tactic_kind(tactic).name, "few-of-many");
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F(WavesTest, LargeHpShapesThreeSuccessiveWaves) {
     script.add(wave_draws(10, 10, 1, 1, "large-hp"));
     new_wave(five_kinds);
     EXPECT_EQ(enemies.size(), 10u);
-    EXPECT_EQ(tactic, "large-hp");
+    EXPECT_STREQ(tactic_kind(tactic).name, "large-hp");
     const KindList composition_of_wave_3 = {"cat", "dog"};  // indices 2 and 3, drawn below
 
     // First effect: enemies built while wave 1 plays have triple health.
@@ -99,7 +99,7 @@ TEST_F(WavesTest, LargeHpShapesThreeSuccessiveWaves) {
     EXPECT_EQ(enemies.size(), 11u);
     ASSERT_TRUE(next_wave);
     EXPECT_EQ(*next_wave, composition_of_wave_3);
-    EXPECT_EQ(tactic, "many-of-one");
+    EXPECT_STREQ(tactic_kind(tactic).name, "many-of-one");
 
     // Enemies of wave 2 are back to single health.
     script.add({4});
@@ -130,7 +130,7 @@ TEST_F(WavesTest, FirstWaveQueueHoldsTenToNineteenOrFourToSevenUnderLargeHp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tactic << " n " << c.n);
         reset_state();
-        tactic = c.tactic;
+        tactic = tactic_named(c.tactic);
         // First call of a run: no composition yet, so one kind (index 3) is chosen and repeated.
         std::vector<int64_t> draws{3};
         const std::vector<int64_t> rest = wave_draws(c.n, c.length, 1, c.next_size, "many-of-one");
@@ -170,7 +170,7 @@ TEST_F(WavesTest, AKindThatStandsTwiceInTheCompositionIsDrawnTwiceAsOften) {
     size_t total = 0, ants = 0;
     for (int round = 0; round < 100; ++round) {
         next_wave = composition;
-        tactic = "many-of-one";
+        tactic = Tactic::many_of_one;
         new_wave(five_kinds);
         total += enemies.size();
         ants += static_cast<size_t>(std::count(enemies.begin(), enemies.end(), "ant"));
@@ -232,7 +232,7 @@ TEST_F(WavesTest, TheFirstWaveOfLevelTwoIsSizedAsAnEleventhWaveWithFirstWaveHeal
         ScriptedClock clock;
         RecordingRandom random(11, tactic_index(c.tactic), c.n);
         RandomScope scope(random);
-        mode = "campaign";
+        mode = Mode::campaign;
         data.level = 1;
         data.wave = 10;
         wave_active = true;
@@ -456,6 +456,67 @@ TEST_F(WavesTest, EnemiesStrandedOnANewMapLeaveTheBoardForNothing) {
         EXPECT_EQ(data.money, before.money);
         EXPECT_EQ(data.core, before.core);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The step decides and reports what the board showed: the living enemies after the spawn gate
+// and before the shots and the movement tick, and each shot from the tower's tile to its
+// target's, so that the view can draw the frame as it always looked.
+TEST_F(WavesTest, AStepReportsTheBoardAsItStoodBeforeItsShotsAndMoves) {
+    const KindList kinds = {"imp"};
+    struct Case {
+        const char* what;
+        bool doomed_is_last;  // the shot kills the wave's last living enemy: it closes in this step
+    };
+    for (const Case c : {Case{"a kill mid-wave", false}, Case{"the kill that closes the wave", true}}) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        game_map = make_map({"E>>>>X", "......"});
+        data.towers.emplace_back(Pos{3, 1}, "white");  // range 2
+        data.towers[0].last_action = game_speed;
+        auto walker = std::make_shared<Enemy>(Pos{1, 0}, "rat", 3 * game_speed, c.doomed_is_last ? 0 : 50);
+        auto doomed = std::make_shared<Enemy>(Pos{3, 0}, "imp", 0, 1);
+        active_enemies = {walker, doomed};
+        enemies = KindList{};
+        start_next_wave();
+        StepReport report;
+        ASSERT_TRUE(rules_step(kinds, report));
+
+        std::vector<std::pair<std::string, Pos>> seen;
+        for (const SeenEnemy& e : report.enemies) seen.push_back({e.kind, e.tile});
+        std::vector<std::pair<std::string, Pos>> expected = {{"imp", {3, 0}}};
+        if (!c.doomed_is_last) expected.insert(expected.begin(), {"rat", {1, 0}});  // before its step
+        EXPECT_EQ(seen, expected);
+        ASSERT_EQ(report.shots.size(), 1u);
+        EXPECT_EQ(report.shots[0].from, (Pos{3, 1}));
+        EXPECT_EQ(report.shots[0].to, (Pos{3, 0}));
+        EXPECT_TRUE(doomed->dead());
+        EXPECT_FALSE(report.spawned);
+        EXPECT_EQ(report.wave_closed, c.doomed_is_last);
+        EXPECT_EQ(wave_active, !c.doomed_is_last);
+        if (!c.doomed_is_last) EXPECT_EQ(walker->pos(), (Pos{2, 0}));
+    }
+}
+
+TEST_F(WavesTest, AStepWithoutAWaveShowsNothingAndLetsNobodyIn) {
+    game_map = make_map({"E>>>>X"});
+    enemies = KindList{"imp"};
+    StepReport report;
+    report.shots.push_back({{0, 0}, {1, 0}});  // from a step before: each step starts afresh
+    ASSERT_TRUE(rules_step({"imp"}, report));
+    EXPECT_TRUE(report.enemies.empty());
+    EXPECT_TRUE(report.shots.empty());
+    EXPECT_FALSE(report.spawned);
+    EXPECT_EQ(enemies.size(), 1u);
+
+    start_next_wave();
+    ASSERT_TRUE(rules_step({"imp"}, report));
+    EXPECT_TRUE(report.spawned);
+    ASSERT_EQ(report.enemies.size(), 1u);
+    EXPECT_EQ(report.enemies[0].tile, (Pos{0, 0}));  // shown at the entrance
 }
 
 }  // namespace

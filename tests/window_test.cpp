@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
@@ -146,7 +146,7 @@ TEST_F(WindowTest, AClickInAScaledWindowLandsOnTheRuleOfItsFramePosition) {
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
-        mode = "campaign";
+        mode = Mode::campaign;
         clear_events();
         Play play;
         ASSERT_TRUE(enter_play(frame, play));
@@ -182,7 +182,7 @@ TEST_F(WindowTest, AClickReadWithASizeChangeLandsWithTheSizeItWasMadeIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
-        mode = "campaign";
+        mode = Mode::campaign;
         clear_events();
         Play play;
         ASSERT_TRUE(enter_play(frame, play));
@@ -227,7 +227,7 @@ TEST_F(WindowTest, AScaledClickBesideATileEdgeLandsOnTheTileItsCornerIsIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
-        mode = "campaign";
+        mode = Mode::campaign;
         clear_events();
         Play play;
         ASSERT_TRUE(enter_play(frame, play));
@@ -255,7 +255,7 @@ TEST_F(WindowTest, ARestoredBackgroundReachesTheWindowWhenNothingElseChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
-        mode = "campaign";
+        mode = Mode::campaign;
         clear_events();
         Play play;
         ASSERT_TRUE(enter_play(frame, play));
@@ -298,7 +298,7 @@ TEST_F(WindowTest, TheMenuKeepsAnsweringAndShowingThroughSizeChanges) {
 }
 
 TEST_F(WindowTest, PlayKeepsDrawingAndShowingThroughSizeChanges) {
-    mode = "campaign";
+    mode = Mode::campaign;
     Play play;
     ASSERT_TRUE(enter_play(frame, play));
     wave_active = true;
@@ -395,7 +395,7 @@ TEST_F(WindowTest, F11TogglesFullscreenAndIsNoKeyOfAnyScreen) {
     EXPECT_FALSE(fullscreen());
 
     // In play it toggles and the frame goes on, whatever was queued around it.
-    mode = "campaign";
+    mode = Mode::campaign;
     Play play;
     ASSERT_TRUE(enter_play(frame, play));
     clear_events();  // the credits returned in the middle of their batch

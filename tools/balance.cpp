@@ -284,10 +284,10 @@ struct Run {
 // also advances the level and reads its map after the tenth wave. False when the wave never
 // closes or the next map cannot be played.
 bool play_wave(const KindList& kinds) {
-    const EnemyImages no_images;
-    wave_active = true;  // the wave button
+    StepReport report;
+    start_next_wave();
     for (int64_t frame = 0; frame < frame_limit; ++frame) {
-        if (!rules_step(nullptr, no_images, kinds)) return false;
+        if (!rules_step(kinds, report)) return false;
         if (!wave_active || data.core <= 0) return true;  // closed, or the end test of the next frame
     }
     return false;
@@ -296,7 +296,7 @@ bool play_wave(const KindList& kinds) {
 Run play_campaign(const Strategy& strategy, const KindList& kinds) {
     Run run;
     reset_state();
-    mode = "campaign";
+    mode = Mode::campaign;
     new_wave(kinds);  // as the gameplay loop's entry does
     if (!new_map()) {
         run.stuck = true;

@@ -28,6 +28,7 @@
 #include "rules/placement.h"
 #include "rules/save_format.h"
 #include "rules/waves.h"
+#include "view/units.h"
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
@@ -90,12 +91,15 @@ int main(int argc, char** argv) {
     const std::vector<Pos> path = route_from_entrance(*game_map);
     place_towers(*game_map, path);
     place_enemies(path, play.assets.enemy_types);
-    wave_active = true;
-    KindList no_queue;
-    draw_frame(surface, play.assets, play.layout, play.cache);
-    blit_enemies(surface, play.assets.enemy_imgs, no_queue);
     for (Tower& tower : data.towers) tower.last_action = game_speed;  // every tower with a target fires
-    blit_shots(surface, data.towers);
+    start_next_wave();
+    draw_frame(surface, play.assets, play.layout, play.cache);
+    // The panel above still counts the queue of the coming wave; on the board every creature
+    // stands already, so none enters in the step.
+    enemies.clear();
+    if (!rules_step(play.assets.enemy_types, play.step)) return 1;
+    blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
+    blit_shots(surface, play.step.shots);
     if (SDL_SaveBMP(surface, out.c_str()) != 0) {
         std::fprintf(stderr, "board_shot: %s\n", SDL_GetError());
         return 1;

@@ -3,22 +3,8 @@
 
 #include "rules/config.h"
 #include "rules/placement.h"
-#include "rules/sound.h"
+#include "rules/waves.h"
 #include "view/layout.h"
-
-namespace {
-
-// The wave button's command, from a click or from Space.
-void start_next_wave() {
-    if (wave_active) return;
-    wave_active = true;
-    play_sound(Sound::wave_start);
-}
-
-// The selector's command: the kind at place i of tower_kinds becomes the selected one.
-void select_tower_kind(size_t i) { tower_type = tower_kinds[i % tower_kind_count].name; }
-
-}  // namespace
 
 Refusal issue_command(int x, int y) {
     const Layout layout = play_layout();

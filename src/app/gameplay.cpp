@@ -1,7 +1,8 @@
 // The gameplay loop: one pass per frame, at most 60 per second.
+#include <algorithm>
 #include <cstdio>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/gameplay.h"
 #include "app/commands.h"
@@ -13,6 +14,7 @@
 #include "rules/sound.h"
 #include "rules/step.h"
 #include "rules/waves.h"
+#include "view/units.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -60,7 +62,9 @@ void handle_pointer(const SDL_Event& event, Play& play) {
 }
 
 Leave handle_events(Play& play) {
-    for (const SDL_Event& event : take_events()) {
+    const auto events = take_events();
+    play.took_events = !events.empty();
+    for (const SDL_Event& event : events) {
         if (event.type == SDL_QUIT) return Leave::quit;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return Leave::escape;
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
@@ -77,6 +81,15 @@ void count_down_refusal(Play& play) {
     if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
 }
 
+// The picture stands still when no wave ran in this pass and no event came: the next pass would
+// draw the same frame. A shown refusal is the one timed change; the rest ends in time for it.
+void rest_if_still(Play& play, bool wave_ran) {
+    if (wave_ran || wave_active || play.took_events || play.refusal_passes == 1) return;
+    const int longest = play.refusal_passes > 1 ? play.refusal_passes - 1 : 0;
+    const int passes = frame_clock().rest(60, longest);
+    if (longest > 0) play.refusal_passes -= std::min(passes, longest);
+}
+
 }  // namespace
 
 bool enter_play(SDL_Surface* surface, Play& play) {
@@ -91,10 +104,13 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
     count_down_refusal(play);
+    const bool wave_ran = wave_active;
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
-    if (!rules_step(surface, play.assets.enemy_imgs, play.assets.enemy_types)) return PassEnd::leave;
-    // The hidden facts go over what the rules drew (enemies, shots) while Tab is held.
+    if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+    blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
+    blit_shots(surface, play.step.shots);
+    // The hidden facts go over the enemies and shots while Tab is held.
     if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;
@@ -105,6 +121,7 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);
+    rest_if_still(play, wave_ran);
     return PassEnd::next;
 }
 

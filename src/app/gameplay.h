@@ -4,6 +4,7 @@
 
 #include "app/outcome.h"
 #include "gfx/draw.h"
+#include "rules/step.h"
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/board_facts.h"
@@ -21,7 +22,9 @@ struct Play {
     SurfacePtr fast_mark;   // "2x", made when first needed
     int refusal_passes = 0;  // how much longer the panel says why the last click did nothing
     bool tab_held = false;   // Tab: the board's hidden facts show while it is held
+    bool took_events = false;  // the last pass handled events: the next one shows what they did
     BoardFactsImages board_facts;
+    StepReport step;  // what the rules did this pass, for the view to draw
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
@@ -29,8 +32,10 @@ struct Play {
 bool enter_play(SDL_Surface* surface, Play& play);
 
 enum class PassEnd { next, leave, quit };
-// One pass after the end test: frame, spawning and firing, wave close, level advance,
-// movement, events, the clock's wait and the flip. PassEnd::leave and PassEnd::quit (a close
+// One pass after the end test: the frame as the pass finds it, the rules' step (spawning and
+// firing, wave close, level advance, movement), the enemies and shots it reports, events, the
+// clock's wait and the flip, then a rest while the picture stands still (frame_clock().rest).
+// PassEnd::leave and PassEnd::quit (a close
 // request) end the loop at once.
 // In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);

@@ -1,6 +1,6 @@
 #include "app/main_menu.h"
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "app/credits.h"
 #include "app/input.h"

@@ -5,11 +5,11 @@
 #include "rules/config.h"
 
 Outcome new_game(SDL_Surface* surface) {
-    mode = "campaign";
+    mode = Mode::campaign;
     return gameplay(surface);
 }
 
 Outcome endless(SDL_Surface* surface) {
-    mode = "endless";
+    mode = Mode::endless;
     return gameplay(surface);
 }

@@ -13,6 +13,44 @@
 
 #include "platform/files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A page's audio output runs the mixer some twenty times a second even in silence, so it rests
+// (its AudioContext suspended) half a second after the last effect ended, once the sound's tail
+// has left the output, and wakes for the next effect. Only an output the game put to rest is
+// woken: before the player's first key the browser holds it, and its own handler lets it go.
+EM_JS(void, wake_audio_output, (), {
+    clearTimeout(Module.audioRest);
+    Module.audioRest = 0;
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && Module.audioRested) {
+        Module.audioRested = false;
+        context.resume();
+    }
+});
+
+EM_JS(void, rest_audio_output_soon, (), {
+    if (Module.audioRest) return;
+    Module.audioRest = setTimeout(() => {
+        Module.audioRest = 0;
+        const context = Module.SDL2 && Module.SDL2.audioContext;
+        if (!context || context.state !== 'running' || !_audio_silent()) return;
+        Module.audioRested = true;
+        context.suspend();
+    }, 500);
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE int audio_silent() { return Mix_Playing(-1) == 0 ? 1 : 0; }
+
+namespace {
+
+// Called from inside the mixer, where SDL_mixer must not be called again: the check comes later.
+void effect_ended(int) { rest_audio_output_soon(); }
+
+}  // namespace
+#endif
+
 namespace {
 
 constexpr int channels = 16;  // those reserved for effects with voices of their own come first
@@ -137,6 +175,9 @@ bool open_audio_device(const std::vector<EffectFile>& files, const WaveLimits& l
         close_audio_device();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    Mix_ChannelFinished(effect_ended);
+#endif
     return true;
 }
 
@@ -154,6 +195,9 @@ void close_audio_device() {
 
 void mix_effect(size_t index) {
     if (!device.opened || index >= device.effects.size()) return;
+#ifdef __EMSCRIPTEN__
+    wake_audio_output();
+#endif
     const Effect& effect = device.effects[index];
     if (effect.group < 0) {
         Mix_PlayChannel(-1, effect.chunk, 0);  // all channels busy: this one is left out

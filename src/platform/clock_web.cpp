@@ -40,28 +40,63 @@ void SystemClock::tick(int fps) {
     count_pass();
 }
 
-// Returns after the next key or mouse button on the page, once SDL's own handler has queued it,
-// or when the time is up. Waiting on animation frames instead would wake the page 60 times a
-// second at the menu (measured: 8.7 % of a core for chromium against 0.3 % for a blank page).
-EM_ASYNC_JS(void, next_input, (uint32_t timeout_ms), {
+// Returns when SDL has queued an event from the page (wake_on_event calls Module.wakeGame), or
+// when timeout_ms is up; a negative timeout waits for the event alone. Nothing wakes the page in
+// between: a timer or animation frames would (measured: 8.7 % of a core for chromium at the
+// menu on animation frames, against 0.3 % for a blank page).
+EM_ASYNC_JS(void, next_event, (double timeout_ms), {
     await new Promise(resolve => {
-        const kinds = ['keydown', 'keyup', 'mousedown', 'mouseup', 'wheel', 'touchstart', 'touchend'];
+        let waiting = true;
         let timer = 0;
         const done = () => {
+            if (!waiting) return;
+            waiting = false;
             clearTimeout(timer);
-            kinds.forEach(kind => removeEventListener(kind, wake, true));
+            if (Module.wakeGame === wake) Module.wakeGame = null;
             resolve();
         };
+        // After SDL's own handler has queued the event and returned.
         const wake = () => setTimeout(done, 0);
-        timer = setTimeout(done, timeout_ms);
-        kinds.forEach(kind => addEventListener(kind, wake, true));
+        Module.wakeGame = wake;
+        if (timeout_ms >= 0) timer = setTimeout(done, timeout_ms);
     });
 });
 
-// Events reach SDL's queue from the browser's handlers while the game waits here.
-void SystemClock::wait_for_events(uint32_t timeout_ms) {
+EM_JS(void, wake_game, (), { if (Module.wakeGame) Module.wakeGame(); });
+
+namespace {
+
+// Every event that reaches SDL's queue passes here, whichever page event brought it.
+int wake_on_event(void*, SDL_Event*) {
+    wake_game();
+    return 1;
+}
+
+// True when an event waits already; otherwise makes sure the next one wakes the game.
+bool event_waiting() {
+    static bool watching = false;
+    if (!watching) {
+        SDL_AddEventWatch(wake_on_event, nullptr);
+        watching = true;
+    }
     SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-    next_input(timeout_ms);
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+}  // namespace
+
+// The timeout bounds a missed wake-up on the desktop; here every event SDL queues wakes the
+// wait, and the screens that wait here change on nothing else, so none is set.
+void SystemClock::wait_for_events(uint32_t) {
+    if (!event_waiting()) next_event(-1);
+}
+
+int SystemClock::rest(int fps, int longest) {
+    if (event_waiting()) return 0;
+    const double start = emscripten_get_now();
+    next_event(longest > 0 ? longest * 1000.0 / fps : -1.0);
+    const double passed = (emscripten_get_now() - start) * fps / 1000.0;
+    const int passes = static_cast<int>(passed);
+    return longest > 0 && passes > longest ? longest : passes;
 }
 #endif

@@ -17,8 +17,8 @@ constexpr int pointer_event_bound = 1024;
 // key stays down.
 constexpr int key_event_bound = 1024;
 
-// Installs the guard once, right after SDL starts: SDL drops every pending event when a filter
-// is set. Under X11 it also turns SDL's mouse capture off, so that a click costs no wait for the
+// Installs the guard once, right after the window opens and before any batch is read: SDL
+// drops every pending event when a filter is set (the window's own watch has seen them). Under X11 it also turns SDL's mouse capture off, so that a click costs no wait for the
 // X server and the game reads a flood as fast as it comes; the guard in Xlib's queue comes with
 // the first batch, once the window is there. Harmless to call again.
 void guard_event_queue();

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/damage.h"
-#include "platform/events.h"
 #include "platform/process.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
@@ -88,6 +88,21 @@ void copy_rows(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
     }
 }
 
+// Hands what changed on the window's surface (all of it without rectangles) to the screen.
+void send_to_window(SDL_Surface* target, const SDL_Rect* rects, int count) {
+#ifdef __EMSCRIPTEN__
+    const SDL_Rect all{0, 0, target->w, target->h};
+    send_to_canvas(target, rects ? rects : &all, rects ? count : 1);
+#else
+    (void)target;
+    if (rects) {
+        SDL_UpdateWindowSurfaceRects(present.window, rects, count);
+    } else {
+        SDL_UpdateWindowSurface(present.window);
+    }
+#endif
+}
+
 // The whole picture: bars, then the frame at the window's scale.
 void present_whole(SDL_Surface* target, const SDL_Rect& place) {
     SDL_Surface* frame = present.frame.get();
@@ -101,7 +116,7 @@ void present_whole(SDL_Surface* target, const SDL_Rect& place) {
         SDL_BlitSurface(present.scaled.get(), nullptr, target, &at);
     }
     copy_rows(frame, present.shown.get(), SDL_Rect{0, 0, frame->w, frame->h});
-    SDL_UpdateWindowSurface(present.window);
+    send_to_window(target, nullptr, 0);
     ++present.sent;
 }
 
@@ -127,7 +142,7 @@ void present_changes(SDL_Surface* target, const SDL_Rect& place) {
         present.rects.push_back(at);
     });
     if (present.rects.empty()) return;
-    SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(), static_cast<int>(present.rects.size()));
+    send_to_window(target, present.rects.data(), static_cast<int>(present.rects.size()));
     ++present.sent;
 }
 
@@ -158,7 +173,6 @@ bool open_game_window(SDL_Point frame, const char* caption) {
         return false;
     }
     watch_termination_signals();
-    guard_event_queue();
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "%s: cannot start SDL_ttf: %s\n", caption, TTF_GetError());
         return false;

@@ -9,11 +9,13 @@ std::optional<Map> game_map;
 std::optional<KindList> next_wave;
 std::optional<KindList> this_wave;
 KindList enemies;
-std::string tactic = "many-of-one";
+Tactic tactic = Tactic::many_of_one;
 std::string tower_type = "white";
-std::string mode = "campaign";
+Mode mode = Mode::campaign;
 bool sound_on = true;
 bool record_touched = false;
+std::optional<std::string> own_save;
+bool save_refused = false;
 int passes_since_shot_sound = shot_gap;
 
 void reset_state() {
@@ -24,10 +26,12 @@ void reset_state() {
     next_wave.reset();
     this_wave.reset();
     enemies = KindList{};
-    tactic = "many-of-one";
+    tactic = Tactic::many_of_one;
     tower_type = "white";
-    mode = "campaign";
+    mode = Mode::campaign;
     sound_on = true;
     record_touched = false;
+    own_save.reset();
+    save_refused = false;
     passes_since_shot_sound = shot_gap;
 }

@@ -9,6 +9,7 @@
 
 #include "rules/enemy.h"
 #include "rules/maps.h"
+#include "rules/tactics.h"
 #include "rules/tower.h"
 
 // Fixed settings.
@@ -33,6 +34,9 @@ struct Record {
     int64_t core = 30;  // may fall below 0
 };
 
+// Which game is played; not saved: "continue" plays on in the mode it finds.
+enum class Mode : uint8_t { campaign, endless };
+
 using EnemyList = std::vector<std::shared_ptr<Enemy>>;
 using KindList = std::vector<std::string>;
 
@@ -43,13 +47,19 @@ extern std::optional<Map> game_map;
 extern std::optional<KindList> next_wave;
 extern std::optional<KindList> this_wave;
 extern KindList enemies;  // spawn queue, next one first
-extern std::string tactic;
+extern Tactic tactic;
 extern std::string tower_type;
-extern std::string mode;
+extern Mode mode;
 extern bool sound_on;  // the player's choice (M), kept in the settings file
 // False while the record is the untouched start-up one (nothing loaded, nothing played): a quit
-// then has nothing of this run to store and leaves an existing save as it is.
+// then has nothing of this run to store and leaves an existing readable save as it is.
 extern bool record_touched;
+// The save file's bytes as this run last loaded ("continue") or wrote them: a quit that replaces
+// any other save keeps that one aside first.
+extern std::optional<std::string> own_save;
+// "continue" refused the save file in this run: a quit then writes the record even with nothing
+// played, and keeps the refused file aside.
+extern bool save_refused;
 extern int passes_since_shot_sound;  // counted while a wave runs, up to shot_gap
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.

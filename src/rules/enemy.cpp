@@ -6,10 +6,8 @@
 #include "platform/random.h"
 
 Enemy::Enemy(Pos tile, std::string kind) : BaseEntity(tile, std::move(kind)) {
-    const int64_t w = data.wave;
-    const int64_t l = data.level;
-    health = rng().randint(w * l, w * (l + 5));
-    if (tactic == "large-hp") health *= 3;
+    const HealthDraw draw = health_draw(data.wave, data.level, tactic);
+    health = rng().randint(draw.low, draw.high) * draw.scale;
 }
 
 Enemy::Enemy(Pos tile, std::string kind, int64_t saved_last_action, int64_t saved_health)

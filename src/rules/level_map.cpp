@@ -154,7 +154,7 @@ void create_map() {
 }
 
 bool new_map() {
-    if (mode == "endless") {
+    if (mode == Mode::endless) {
         create_map();
         return true;
     }

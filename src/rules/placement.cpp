@@ -34,10 +34,12 @@ Refusal create_tower(int x, int y) {
     return {};
 }
 
+void select_tower_kind(size_t i) { tower_type = tower_kinds[i % tower_kind_count].name; }
+
 // One kill sound at most per frame and one shot sound at most every shot_gap frames, however
 // many towers fire: hundreds of towers must not turn into hundreds of voices, nor a big wave
 // into one continuous noise that drowns the sounds that tell the player something.
-void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers) {
+void fire_towers(std::vector<Tower>& towers, std::vector<Shot>& shots) {
     bool fired = false;
     bool killed = false;
     for (Tower& tower : towers) {
@@ -46,7 +48,8 @@ void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers) {
         // because a kill lets go of it.
         const bool loaded = tower.current_enemy && tower.last_action >= game_speed;
         const std::shared_ptr<Enemy> target = loaded ? tower.current_enemy : nullptr;
-        tower.shoot(surface);
+        tower.shoot();
+        if (loaded) shots.push_back({tower.pos(), target->pos()});
         fired = fired || loaded;
         killed = killed || (target && target->dead());
     }

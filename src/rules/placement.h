@@ -1,7 +1,5 @@
 // Tower placement and upgrades from board clicks, and every tower's targeting and firing.
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +17,12 @@ struct Refusal {
 // A click at a frame position: builds on free floor or upgrades the tower standing there.
 // Says why when it did neither.
 Refusal create_tower(int x, int y);
-// Targeting and firing of every tower; each shot draws its line on surface.
-void blit_shots(SDL_Surface* surface, std::vector<Tower>& towers);
+// The selector's command: the kind at place i of tower_kinds (counted round) becomes the selected one.
+void select_tower_kind(size_t i);
+// One shot of a frame, from the tower's tile to its target's.
+struct Shot {
+    Pos from;
+    Pos to;
+};
+// Targeting and firing of every tower, in placement order; appends each shot to shots.
+void fire_towers(std::vector<Tower>& towers, std::vector<Shot>& shots);

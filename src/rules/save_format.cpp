@@ -38,7 +38,7 @@ constexpr size_t min_tower_bytes = 8 + 8 + 4 + 8 + 8 + 4 + 5 * 8;
 // bound are held to what a century of play at 60 passes a second could reach, which keeps
 // every sum of play far from overflowing:
 //   a level needs ten wave closes, at most one per pass;
-//   health is drawn from wave x level to wave x (level + 5), tripled for "large-hp";
+//   health is drawn as health_draw says, at most at the toughest tactic's scale;
 //   each tower scores at most 100 and earns at most 1 money per pass;
 //   core only falls, by one per enemy at the exit, and at most one enemy enters per pass.
 constexpr int64_t longest_run = int64_t{60} * 60 * 60 * 24 * 366 * 100;  // passes
@@ -46,7 +46,12 @@ constexpr int64_t tower_columns = map_size - 1;                         // colum
 constexpr int64_t max_placed_towers = tower_columns * (map_size - 1);   // rows 1..19
 constexpr int64_t waves_per_level = 10;
 constexpr int64_t max_record_level = 1 + longest_run / waves_per_level;
-constexpr int64_t max_health = 3 * waves_per_level * (max_record_level + 5);
+constexpr int64_t toughest_scale() {
+    int64_t scale = 1;
+    for (const TacticKind& t : tactics) scale = t.health_scale > scale ? t.health_scale : scale;
+    return scale;
+}
+constexpr int64_t max_health = health_draw(waves_per_level, max_record_level, Tactic::many_of_one).high * toughest_scale();
 constexpr int64_t max_score = longest_run * max_placed_towers * 100;
 constexpr int64_t start_money = 50;  // a new record's
 constexpr int64_t max_money = start_money + longest_run * max_placed_towers;

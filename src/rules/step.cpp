@@ -5,6 +5,7 @@
 #include "rules/level_map.h"
 #include "rules/placement.h"
 #include "rules/sound.h"
+#include "rules/waves.h"
 
 namespace {
 
@@ -38,15 +39,34 @@ void move_enemies() {
 
 }  // namespace
 
-bool campaign_finished() { return mode == "campaign" && data.level > 10; }
+bool campaign_finished() { return mode == Mode::campaign && data.level > 10; }
 
-bool rules_step(SDL_Surface* surface, const EnemyImages& enemy_imgs, const KindList& kinds) {
+void see_enemies(std::vector<SeenEnemy>& seen) {
+    size_t n = 0;
     if (wave_active) {
-        blit_enemies(surface, enemy_imgs, enemies);
-        blit_shots(surface, data.towers);
+        for (const auto& enemy : active_enemies) {
+            if (enemy->dead()) continue;
+            // Assigned into kept elements, so a kind's string reuses the room it had.
+            if (n == seen.size()) seen.emplace_back();
+            seen[n].kind = enemy->type;
+            seen[n].tile = enemy->pos();
+            ++n;
+        }
     }
-    if (wave_active && all_dead(active_enemies)) close_wave(kinds);
+    seen.resize(n);
+}
+
+bool rules_step(const KindList& kinds, StepReport& report) {
+    report.shots.clear();
+    report.spawned = report.wave_closed = report.level_advanced = false;
+    if (wave_active) report.spawned = spawn_enemy(enemies);
+    see_enemies(report.enemies);
+    if (wave_active) fire_towers(data.towers, report.shots);
+    report.wave_closed = wave_active && all_dead(active_enemies);
+    if (report.wave_closed) close_wave(kinds);
+    const int64_t level = data.level;
     if (!advance_level()) return false;
+    report.level_advanced = data.level != level;
     if (wave_active) move_enemies();
     return true;
 }

@@ -1,15 +1,36 @@
-// The rules half of a frame, in the one order play knows: the spawn gate and the enemies drawn,
-// targeting and firing, the wave close, the level advance with its new map, one movement tick.
+// The rules half of a frame, in the one order play knows: the spawn gate, targeting and firing,
+// the wave close, the level advance with its new map, one movement tick. It decides and reports;
+// the view draws what the report shows.
 #pragma once
-#include <SDL.h>
+#include <string>
+#include <vector>
 
 #include "rules/config.h"
-#include "rules/waves.h"
+#include "rules/placement.h"
+
+// An enemy as the board showed it this frame: after the spawn gate, before the shots and the
+// movement tick. The kind is copied because a wave close may free the enemy within the step.
+struct SeenEnemy {
+    std::string kind;
+    Pos tile;
+};
+
+// What one step did. Its lists keep their room from frame to frame: a step allocates nothing
+// once a wave as big has been played.
+struct StepReport {
+    std::vector<SeenEnemy> enemies;  // the living ones, in spawn order
+    std::vector<Shot> shots;         // in placement order of the towers
+    bool spawned = false;
+    bool wave_closed = false;
+    bool level_advanced = false;
+};
 
 // The campaign's tenth level is behind the player: no map comes after it.
 bool campaign_finished();
 
-// One frame of the rules, drawing enemies and shots on surface; nullptr runs the rules alone
-// (headless play). kinds are the enemy kinds the next wave is drawn from. False when the next
-// level's map cannot be played (the reason is on stderr): play cannot go on.
-bool rules_step(SDL_Surface* surface, const EnemyImages& enemy_imgs, const KindList& kinds);
+// The living enemies of the running wave as they stand, in spawn order; none when no wave runs.
+void see_enemies(std::vector<SeenEnemy>& seen);
+
+// One frame of the rules. kinds are the enemy kinds the next wave is drawn from. False when the
+// next level's map cannot be played (the reason is on stderr): play cannot go on.
+bool rules_step(const KindList& kinds, StepReport& report);

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "gfx/colors.h"
 #include "rules/config.h"
-#include "gfx/draw.h"
 #include "platform/random.h"
 
 const TowerKind* find_tower_kind(const std::string& name) {
@@ -66,17 +64,11 @@ void Tower::find_enemy(const std::vector<std::shared_ptr<Enemy>>& list) {
     current_enemy = nullptr;
 }
 
-void Tower::shoot(SDL_Surface* surface) {
+void Tower::shoot() {
     if (!current_enemy) return;
     if (last_action < game_speed) {
         last_action += 1;
         return;
-    }
-    const int half = tile_size / 2;
-    if (surface) {  // without one, only the rules run (the benchmark times them alone)
-        draw_line(surface, static_cast<int>(x_converted() + half), static_cast<int>(y_converted() + half),
-                  static_cast<int>(current_enemy->x_converted() + half),
-                  static_cast<int>(current_enemy->y_converted() + half), colors::shots, 2);
     }
     current_enemy->take_dmg(damage);
     data.score += 10;

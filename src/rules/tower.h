@@ -2,17 +2,17 @@
 #pragma once
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/base.h"
 #include "rules/enemy.h"
 
-struct SDL_Surface;
 
 // How the sprite of one level is made from the tower base image.
 enum class Blend { none, minimum, subtract };  // none: the base image as it is
@@ -82,6 +82,18 @@ static_assert(tower_kind_count > 0, "at least one tower kind");
 static_assert(tower_kind_checks::table_holds(),
               "each tower kind needs a name and keys of its own, 1..5 levels and no tint beyond its top level");
 
+// The widest reach of any kind at its top level (each upgrade adds 1 to the range): what the
+// panel's reach pattern and Tab's outline must hold.
+constexpr int64_t widest_reach() {
+    int64_t widest = 0;
+    for (const TowerKind& k : tower_kinds) widest = std::max(widest, k.range + k.max_level - 1);
+    return widest;
+}
+// Whether a square of cells each side of a tower holds every tile its squared range reaches.
+constexpr bool reach_fits(int cells_each_side, int64_t range) {
+    return static_cast<int64_t>(cells_each_side + 1) * (cells_each_side + 1) > range;
+}
+
 // The kind's row of the table, or nullptr for a name that is not a tower kind.
 const TowerKind* find_tower_kind(const std::string& name);
 // The kind's place in tower_kinds; tower_kind_count for a name that is not a tower kind.
@@ -107,6 +119,6 @@ public:
     int64_t distance(const Enemy& enemy) const;
     void upgrade();
     void find_enemy(const std::vector<std::shared_ptr<Enemy>>& enemies);
-    // Draws the shot's line on surface; nullptr fires without drawing.
-    void shoot(SDL_Surface* surface);
+    // Fires at the target once the counter is full: damage, score, and on a kill money.
+    void shoot();
 };

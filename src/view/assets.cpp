@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "view/assets.h"
 #include "view/panel.h"

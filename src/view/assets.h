@@ -9,10 +9,10 @@
 
 #include "gfx/draw.h"
 #include "rules/config.h"
-#include "rules/waves.h"
 
 // sprites[level][place in tower_kinds]; nullptr where a kind cannot reach that level.
 using SpriteTable = std::array<std::array<SDL_Surface*, tower_kind_count>, max_tower_level + 1>;
+using EnemyImages = std::unordered_map<std::string, SDL_Surface*>;
 using TileImages = std::array<SDL_Surface*, tile_kind_count>;  // indexed by Tile
 
 struct TowerImages {

@@ -7,7 +7,7 @@
 
 #include <SDL_ttf.h>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "view/board.h"
 #include "gfx/text.h"

@@ -3,13 +3,15 @@
 
 #include <string>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "rules/config.h"
 #include "view/layout.h"
 
 namespace {
 
 constexpr int level_text_size = 16;
+constexpr int outline_cells = 3;  // cells each side of the tower that the reach outline looks at
+static_assert(reach_fits(outline_cells, widest_reach()), "a tower kind reaches beyond Tab's outline");
 
 bool on_board(Pos p) { return p.x >= 0 && p.y >= 0 && p.x < map_size && p.y < map_size; }
 
@@ -80,8 +82,8 @@ void blit_reach_under(SDL_Surface* surface, SDL_Point mouse) {
 
 void blit_reach_outline(SDL_Surface* surface, Pos tile, int64_t range, SDL_Color color) {
     constexpr int thick = 2;
-    for (int64_t y = tile.y - 3; y <= tile.y + 3; ++y) {
-        for (int64_t x = tile.x - 3; x <= tile.x + 3; ++x) {
+    for (int64_t y = tile.y - outline_cells; y <= tile.y + outline_cells; ++y) {
+        for (int64_t x = tile.x - outline_cells; x <= tile.x + outline_cells; ++x) {
             if (!reached(tile, range, {x, y})) continue;
             // Each outer edge is drawn inside its own cell, so the outline stays on the board.
             const int left = static_cast<int>(tile_left(x)), top = static_cast<int>(tile_top(y));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "gfx/text.h"
 #include "rules/config.h"
 

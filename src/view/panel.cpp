@@ -6,7 +6,7 @@
 
 #include <SDL_ttf.h>
 
-#include "gfx/colors.h"
+#include "rules/colors.h"
 #include "gfx/text.h"
 #include "rules/config.h"
 #include "view/layout.h"
@@ -16,19 +16,8 @@ namespace {
 constexpr int text_size = 16;
 constexpr int margin = 10;  // from the panel's left edge, and the gap between sections
 constexpr int cell = 8;     // one cell of a reach pattern, with a pixel of gap
-constexpr int reach_cells = 2;  // cells each side of the tower: every kind's top reach (5) fits
-constexpr const char* keys_line_text = "Keys: 1–4 Space F M Tab F11 Escape";
-constexpr const char* tactic_names[] = {"many-of-one", "large-hp", "few-of-many"};
-constexpr const char* tactic_words[] = {"many of one kind", "tough: triple health", "a few of many kinds"};
-constexpr size_t tactic_count = sizeof(tactic_names) / sizeof(tactic_names[0]);
-
-size_t tactic_place(const std::string& name) {
-    for (size_t i = 0; i < tactic_count; ++i) {
-        if (name == tactic_names[i]) return i;
-    }
-    return tactic_count;
-}
-
+constexpr int reach_cells = 2;  // cells each side of the tower
+static_assert(reach_fits(reach_cells, widest_reach()), "a tower kind reaches beyond the panel's reach pattern");
 const Tower* tower_on(Pos tile) {
     for (const Tower& tower : data.towers) {
         if (tower.pos() == tile) return &tower;
@@ -64,12 +53,12 @@ void wave_facts(PanelFacts& f) {
     f.wave_active = wave_active;
     f.level_no = data.level;
     f.wave_no = data.wave;
-    f.tactic = tactic_place(tactic);
+    f.tactic = static_cast<size_t>(tactic);
     f.enemies = static_cast<int64_t>(enemies.size());
     // An enemy's health is drawn when it enters, from the wave and level of that moment.
-    const int64_t scale = tactic == "large-hp" ? 3 : 1;
-    f.health_low = data.wave * data.level * scale;
-    f.health_high = data.wave * (data.level + 5) * scale;
+    const HealthDraw draw = health_draw(data.wave, data.level, tactic);
+    f.health_low = draw.low * draw.scale;
+    f.health_high = draw.high * draw.scale;
 }
 
 std::string kind_name(size_t kind) { return kind < tower_kind_count ? tower_kinds[kind].name : "unknown"; }
@@ -118,7 +107,13 @@ private:
 
 }  // namespace
 
-SurfacePtr render_keys_line() { return render_text_sized(keys_line_text, colors::gray, text_size); }
+// The kinds' keys from the first to the last row of tower_kinds.
+SurfacePtr render_keys_line() {
+    const std::string first = SDL_GetKeyName(tower_kinds[0].key);
+    const std::string last = SDL_GetKeyName(tower_kinds[tower_kind_count - 1].key);
+    const std::string text = "Keys: " + first + "–" + last + " Space F M Tab F11 Escape";
+    return render_text_sized(text, colors::gray, text_size);
+}
 
 namespace {
 
@@ -165,7 +160,7 @@ void hover_lines(Pen& pen, const PanelFacts& f) {
 void wave_lines(Pen& pen, const PanelFacts& f) {
     const std::string number = std::to_string(f.level_no) + "-" + std::to_string(f.wave_no);
     pen.heading(f.wave_active ? "Wave " + number + " running" : "Next wave: " + number);
-    pen.line(f.tactic < tactic_count ? tactic_words[f.tactic] : "");
+    pen.line(f.tactic < tactic_count ? tactics[f.tactic].words : "");
     pen.line(std::to_string(f.enemies) + (f.wave_active ? " still to come" : " enemies"));
     pen.line("health " + std::to_string(f.health_low) + " to " + std::to_string(f.health_high));
 }

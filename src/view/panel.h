@@ -28,7 +28,7 @@ struct PanelFacts {
     bool affordable = false;  // the money for what a click there would buy
     bool wave_active = false;
     int64_t level_no = 0, wave_no = 0;
-    size_t tactic = 0;  // place in the plain words of the tactics
+    size_t tactic = 0;  // its row in tactics
     int64_t enemies = 0;  // queued: the whole next wave, or those still to come
     int64_t health_low = 0, health_high = 0;
     Refusal refusal;

@@ -105,6 +105,57 @@ SETTINGS_JS = ("(() => { try { return FS.readFile('/data/settings.txt', {encodin
                " catch (e) { return null; } })()")
 
 
+# Counts what the game sends to the canvas: putImageData calls and their pixels.
+COUNT_PUTS_JS = """(() => {
+  if (window.puts !== undefined) return;
+  window.puts = 0;
+  window.pixelsPut = 0;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    window.puts += 1;
+    window.pixelsPut += args.length > 6 ? args[5] * args[6] : args[0].width * args[0].height;
+    return put.apply(this, args);
+  };
+})()"""
+
+# Right of the board, below the HUD: a pointer there changes nothing on the screen.
+QUIET_SPOT = (960, 600)
+
+
+def move_pointer(browser, frame_x, frame_y):
+    x, y, w, h = browser.canvas_box()
+    browser.send("Input.dispatchMouseEvent", type="mouseMoved",
+                 x=x + (frame_x + 0.5) * w / 1000, y=y + (frame_y + 0.5) * h / 800)
+
+
+def check_rest(browser):
+    """Play without a wave: the game runs a pass only for an event, a pass that changes nothing
+    sends nothing to the canvas, and the audio output rests while no sound plays."""
+    browser.evaluate(COUNT_PUTS_JS)
+    move_pointer(browser, *QUIET_SPOT)
+    time.sleep(0.5)
+    passes, puts = browser.evaluate("[Module.passes, window.puts]")
+    time.sleep(1)
+    check(browser.evaluate("Module.passes") == passes, "play without a wave runs no pass while nothing happens")
+    move_pointer(browser, QUIET_SPOT[0] + 1, QUIET_SPOT[1] + 1)
+    browser.wait_for("Module.passes > %d" % passes, 10, "a pointer move wakes the game")
+    time.sleep(0.3)
+    check(browser.evaluate("window.puts") == puts,
+          "a frame in which nothing changed sends nothing to the canvas (%d sends)"
+          % (browser.evaluate("window.puts") - puts))
+    browser.wait_for("(%s) === 'suspended'" % AUDIO_JS, 10, "the audio output rests")
+    check(True, "the audio output rests while no sound plays")
+
+
+def check_wave_sends_changes(browser):
+    """A running wave sends its changed parts, far less than the whole frame at every pass."""
+    passes, pixels = browser.evaluate("[Module.passes, window.pixelsPut]")
+    time.sleep(1)
+    passes, pixels = [b - a for a, b in zip((passes, pixels), browser.evaluate("[Module.passes, window.pixelsPut]"))]
+    check(0 < pixels < passes * 1000 * 800 / 4,
+          "a wave sends only what changed (%d pixels in %d passes)" % (pixels, passes))
+
+
 def play_into_a_wave(browser, url):
     browser.open(url)
     top = wait_menu(browser)
@@ -114,13 +165,19 @@ def play_into_a_wave(browser, url):
     browser.press("Return")
     wait_board(browser, "the board after \"new\"")
     check(True, "\"new\" shows the board")
-    check(browser.evaluate(AUDIO_JS) == "running", "sound plays after the first key")
+    # Its output rests again once the sound has ended: seen running within a few seconds.
+    browser.wait_for("(%s) === 'running'" % AUDIO_JS, 5, "sound after the first key")
+    check(True, "sound plays after the first key")
     tower = place_tower(browser, FLOOR_TILE)
     check(True, "a click on a floor tile places a tower")
+    check_rest(browser)
     entrance = browser.pixels(*ENTRANCE)
     browser.press("Space")
     wait_change(browser, ENTRANCE, entrance, 30, "Space")
     check(True, "Space starts a wave: an enemy comes in at the entrance")
+    browser.wait_for("(%s) === 'running'" % AUDIO_JS, 5, "the wave's sounds")
+    check(True, "the wave's sounds wake the audio output")
+    check_wave_sends_changes(browser)
     passes = browser.evaluate("Module.passes")
     time.sleep(1)
     check(browser.evaluate("Module.passes") > passes, "the gameplay loop keeps running")
