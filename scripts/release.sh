@@ -32,14 +32,15 @@ timed() {  # what, command...
 web_zip() {
   bash "$ROOT/scripts/web.sh"
   local site=${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site name=vorrel28-$VERSION-web
-  # One top folder; fixed times and order, so that the same site gives the same zip.
-  /usr/bin/python3 - "$site" "$name" "$DIST/$name.zip" <<'PY'
-import os, sys, zipfile
-site, name, out = sys.argv[1:]
+  # One top folder; the last commit's time and a fixed order, so that the same site gives the
+  # same zip.
+  /usr/bin/python3 - "$site" "$name" "$DIST/$name.zip" "$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)" <<'PY'
+import os, sys, time, zipfile
+site, name, out, stamp = sys.argv[1:]
 files = sorted(os.path.relpath(os.path.join(d, f), site) for d, _, fs in os.walk(site) for f in fs)
 with zipfile.ZipFile(out + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
     for f in files:
-        info = zipfile.ZipInfo(name + "/" + f, (1980, 1, 1, 0, 0, 0))
+        info = zipfile.ZipInfo(name + "/" + f, time.gmtime(int(stamp))[:6])
         info.external_attr = 0o644 << 16
         info.compress_type = zipfile.ZIP_DEFLATED
         with open(os.path.join(site, f), "rb") as src:

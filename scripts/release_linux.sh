@@ -12,6 +12,8 @@ VERSION=${VORREL_VERSION:?run through scripts/release.sh}
 DIST=${VORREL_DIST:?run through scripts/release.sh}
 BUILD=${VORREL_RELEASE_BUILD_DIR:-$ROOT/build-release}
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+# Every file carries the time of the last commit: the same sources give the same downloads.
+STAMP=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)
 FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
 
@@ -62,7 +64,7 @@ tarball() {
   chmod 755 "$stage/$name/install-desktop-entry.sh"
   rm -f "$DIST/$name-linux-x86_64.tar.gz"
   # Fixed owner, times and order: the same build gives the same tarball.
-  tar -C "$stage" --owner=0 --group=0 --numeric-owner --mtime=@0 --sort=name -cf - "$name" |
+  tar -C "$stage" --owner=0 --group=0 --numeric-owner --mtime=@"$STAMP" --sort=name -cf - "$name" |
     gzip -9n >"$DIST/$name-linux-x86_64.tar.gz"
   echo "Linux tarball: $DIST/$name-linux-x86_64.tar.gz"
 }
@@ -95,14 +97,20 @@ deb() {
   gzip -9n <"$ROOT/packaging/deb/vorrel28.6" >"$stage/usr/share/man/man6/vorrel28.6.gz"
   find "$stage" -type d -exec chmod 755 {} + && find "$stage" -type f -exec chmod 644 {} +
   chmod 755 "$stage/usr/games/vorrel28"
-  find "$stage" -exec touch -h -d @0 {} +
+  find "$stage" -exec touch -h -d @"$STAMP" {} +
   deb_control "$stage"
   rm -f "$DIST/vorrel28_${VERSION}_amd64.deb"
-  SOURCE_DATE_EPOCH=0 dpkg-deb --root-owner-group -Zxz --build "$stage" "$DIST/vorrel28_${VERSION}_amd64.deb" >/dev/null
+  SOURCE_DATE_EPOCH=$STAMP dpkg-deb --root-owner-group -Zxz --build "$stage" "$DIST/vorrel28_${VERSION}_amd64.deb" >/dev/null
   echo "Debian package: $DIST/vorrel28_${VERSION}_amd64.deb"
 }
 
 install_release_tools
 mkdir -p "$DIST"
-tarball
-deb
+# Both, or the one named (tarball, deb).
+if [ $# -eq 0 ]; then set -- tarball deb; fi
+for part in "$@"; do
+  case $part in
+    tarball|deb) "$part" ;;
+    *) echo "usage: release_linux.sh [tarball] [deb]" >&2; exit 2 ;;
+  esac
+done

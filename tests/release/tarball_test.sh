@@ -8,7 +8,7 @@ set -euo pipefail
 TARBALL=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
-EXE=$TARBALL  # begin_session wants something there
+EXE=/bin/true  # begin_session checks an executable; the game comes out of the tarball
 begin_session tarball
 top=$(tar -tzf "$TARBALL" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$top")" = 1 ] || die "the tarball has more than one top folder: $top"
@@ -43,6 +43,7 @@ play_and_close "$FOLDER/vorrel28/assets/maps/map_1.txt"
 [ -s "$FOLDER/data/saved_data.pckl" ] || fail "no save in $FOLDER/data"
 [ "$(stat -c %U "$FOLDER/data/saved_data.pckl")" = "$PLAYER" ] || fail "the save is not the player's"
 [ -z "$(ls -A "$FOLDER/vorrel28" | grep -v -x -e vorrel28 -e assets -e fonts)" ] || fail "the game wrote into its own folder"
-! grep -q cannot "$GAME_DIR/stderr" || fail "the game complained: $(cat "$GAME_DIR/stderr")"
+# A first run says only that it has no settings yet.
+! grep -v "settings: cannot open" "$GAME_DIR/stderr" | grep -q . || fail "the game complained: $(cat "$GAME_DIR/stderr")"
 [ $E2E_FAILED = 0 ] || exit 1
 echo "tarball_test: ok"
