@@ -47,9 +47,9 @@ build_game() {  # build folder, cmake options...
 tarball() {
   build_libraries linux-static
   local build=$BUILD/linux-x86_64 name=vorrel28-$VERSION stage
-  # C++'s runtime goes in too: the game then needs no newer glibc than its own calls do.
-  build_game "$build" -DCMAKE_PREFIX_PATH="$DEPS_PREFIX" -DVORREL_FONTCONFIG=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc"
+  # C++'s runtime stays the system's: Debian 12's static one calls arc4random and
+  # _dl_find_object, which would raise the glibc the game needs from 2.34 to 2.36.
+  build_game "$build" -DCMAKE_PREFIX_PATH="$DEPS_PREFIX" -DVORREL_FONTCONFIG=OFF -DCMAKE_EXE_LINKER_FLAGS=
   stage=$BUILD/stage-tarball
   rm -rf "$stage" && mkdir -p "$stage/$name"
   cmake --install "$build" --prefix "$stage/$name/vorrel28" --strip >/dev/null

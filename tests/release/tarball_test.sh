@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Linux tarball as a player gets it: unpacked into a folder of its own, started from
 # elsewhere by an unprivileged user with nothing on the library path, played, closed; the save
-# must land in data/ inside the unpacked folder. Its executable may need only the C library and
-# the libraries SDL loads at run time.
+# must land in data/ inside the unpacked folder. Its executable may need only the C and C++
+# runtime libraries (glibc 2.34 at most) and the libraries SDL loads at run time.
 # Usage: tarball_test.sh <tarball>
 set -euo pipefail
 TARBALL=$(realpath "$1")
@@ -18,15 +18,15 @@ chmod 755 "$E2E_TMP" && chown -R "$PLAYER" "$E2E_TMP/unpacked" "$E2E_TMP/case"
 FOLDER=$E2E_TMP/unpacked/$top
 GAME=$FOLDER/vorrel28/vorrel28
 
-# Only glibc's own libraries, from the system; nothing of SDL, freetype, fontconfig or C++.
+# Only glibc's and C++'s runtime libraries, from the system; nothing of SDL, freetype or fontconfig.
 needed=$(readelf -d "$GAME" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 for lib in $needed; do
   case $lib in
-    libc.so.6|libm.so.6|libdl.so.2|libpthread.so.0|librt.so.1|ld-linux-x86-64.so.2) ;;
+    libc.so.6|libm.so.6|libdl.so.2|libpthread.so.0|librt.so.1|ld-linux-x86-64.so.2|libstdc++.so.6|libgcc_s.so.1) ;;
     *) fail "the game needs $lib from the system" ;;
   esac
 done
-ldd "$GAME" | grep -Ei 'sdl|freetype|fontconfig|stdc\+\+' && fail "ldd finds system libraries the game should hold"
+ldd "$GAME" | grep -Ei 'sdl|freetype|fontconfig' && fail "ldd finds system libraries the game should hold"
 glibc=$(objdump -T "$GAME" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
 note "needs $needed; glibc $glibc or newer"
 [ "$(printf '%s\n2.34\n' "$glibc" | sort -V | tail -1)" = 2.34 ] || fail "needs glibc $glibc, newer than 2.34"
