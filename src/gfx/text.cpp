@@ -26,9 +26,7 @@ TTF_Font* open_font() {
     const FontFile& file = font_file();
     if (file.path.empty()) {
         std::fprintf(stderr,
-                     "vorrel 28: no font found for \"%s\"; install fonts-liberation2 (apt-get install "
-                     "fonts-liberation2)\n",
-                     fontname);
+                     "vorrel 28: no font found for \"%s\"; %s\n", fontname, missing_font_advice());
         return nullptr;
     }
     if (!metric_compatible(file.family)) {

@@ -121,6 +121,11 @@ bool is_folder(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
+bool is_file(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
 bool path_taken(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;

@@ -12,6 +12,8 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
 // Entry names in the file system's own order (unsorted), or none when the folder cannot be read.
 std::optional<std::vector<std::string>> list_folder(const std::string& path, std::string* error);
 bool is_folder(const std::string& path);
+// Whether path is a regular file (or a link to one).
+bool is_file(const std::string& path);
 // Whether anything at all stands at path (a dangling link counts).
 bool path_taken(const std::string& path);
 // Creates the folder when it is missing; an existing folder is no error.
