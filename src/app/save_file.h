@@ -9,6 +9,8 @@
 
 constexpr const char* save_folder = "../data";
 constexpr const char* save_path = "../data/saved_data.pckl";
+// Where the Windows build writes its messages (a program with a window has no stderr there).
+constexpr const char* log_path = "../data/vorrel28.log";
 
 // Writes the record atomically; false, with the reason, when it could not.
 bool save_record(const Record& record, std::string* error);
