@@ -40,4 +40,8 @@ echo "== browser build and test"
 bash "$ROOT/scripts/web.sh"
 # Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
 /usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+echo "== Windows build, its tests under wine, and the zip played"
+windows_start=$SECONDS
+bash "$ROOT/scripts/windows_stage.sh"
+echo "== Windows stage: $((SECONDS - windows_start)) s"
 echo "== all tests passed"
