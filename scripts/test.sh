@@ -4,17 +4,28 @@
 #   2. the unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. clang++ build of everything (game, tests, tools, benchmark), warnings as errors, with the
 #      fuzzers, each run for a short fixed time;
-#   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py).
+#   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py);
+#   5. the downloads (scripts/release_test.sh): the Linux tarball, the .deb and the browser zip,
+#      each played from outside as a player gets it.
+# Every stage says how long it took.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+STAGE="" STAGE_START=$SECONDS
+# Ends the stage that runs (with its time) and starts the next one, if named.
+stage() {  # [name]
+  [ -z "$STAGE" ] || echo "== $STAGE: $(( SECONDS - STAGE_START )) s"
+  STAGE=${1:-} STAGE_START=$SECONDS
+  [ -z "$STAGE" ] || echo "== $STAGE"
+}
+stage "set-up"
 install_missing
 JOBS=$(nproc)
 
-echo "== g++ build and tests"
+stage "g++ build and tests"
 configure_and_build -DVORREL_WERROR=ON
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS")
 
-echo "== sanitizer build and tests"
+stage "sanitizer build and tests"
 ASAN_BUILD=$ROOT/build-sanitize
 cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DVORREL_SANITIZE=ON -DVORREL_WERROR=ON -DVORREL_BENCH=OFF
 cmake --build "$ASAN_BUILD" -j"$JOBS"
@@ -29,19 +40,20 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   ctest --output-on-failure -j"$JOBS" -L shell -E '^e2e')
 
 if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
-  echo "== clang++ build of everything, and the fuzzers"
+  stage "clang++ build of everything, and the fuzzers"
   FUZZ_BUILD=$ROOT/build-fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=ON -DVORREL_BENCH=ON
   cmake --build "$FUZZ_BUILD" -j"$JOBS"
   bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
 fi
-echo "== browser build and test"
+stage "browser build and test"
 bash "$ROOT/scripts/web.sh"
 # Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
 /usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
-echo "== Windows build, its tests under wine, and the zip played"
-windows_start=$SECONDS
+stage "downloads, each played from outside"
+bash "$ROOT/scripts/release_test.sh"
+stage "Windows build, its tests under wine, and the zip played"
 bash "$ROOT/scripts/windows_stage.sh"
-echo "== Windows stage: $((SECONDS - windows_start)) s"
+stage
 echo "== all tests passed"

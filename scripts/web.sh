@@ -8,7 +8,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ROOT/scripts/web_env.sh"
-source "$ROOT/scripts/web_deps.sh"
+source "$ROOT/scripts/deps.sh"
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 # emscripten and chromium from Debian; dpkg-dev unpacks source packages; the browser test drives
@@ -68,13 +68,8 @@ build_game() {
 }
 
 install_web_tools
-mkdir -p "$WEB_CACHE"
-# One builder of the shared libraries at a time (two clones, or CI beside a developer).
-(
-  flock 9
-  ensure_em_cache
-  build_web_libraries
-) 9>"$WEB_CACHE/lock"
+build_libraries web
+WEB_PREFIX=$DEPS_PREFIX
 build_game
 if [ "${1:-}" = --serve ]; then
   PORT=${PORT:-8028}

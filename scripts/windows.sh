@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: installs Debian's mingw-w64 and wine when missing, builds SDL2, freetype,
 # SDL2_ttf, SDL2_mixer and GoogleTest for Windows from Debian's source packages once (into
-# ~/.cache/vorrel28-windows, or $VORREL_WINDOWS_CACHE), cross-builds the game and its tests into
+# ~/.cache/vorrel28-windows, through scripts/deps.sh), cross-builds the game and its tests into
 # build-windows and, with --test, runs the tests under wine through ctest.
 #   bash scripts/windows.sh          build
 #   bash scripts/windows.sh --test   build, then the unit tests under wine
@@ -9,7 +9,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VORREL_WINDOWS_BUILD_DIR:-$ROOT/build-windows}
 JOBS=$(nproc)
-source "$ROOT/scripts/windows_deps.sh"
+source "$ROOT/scripts/deps.sh"
+WINDOWS_CACHE=$(deps_cache windows)
 export VORREL_WINEPREFIX=${VORREL_WINEPREFIX:-$WINDOWS_CACHE/wine-prefix}
 
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools cmake dpkg-dev wine64 xvfb xdotool python3-xlib
@@ -34,7 +35,8 @@ install_windows_tools
 # apt-get source needs deb-src lines: the browser build's script knows how to add them.
 grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ || {
   echo "apt's sources have no deb-src lines: run scripts/web.sh once, or add them" >&2; exit 1; }
-build_windows_libraries
+build_libraries windows
+WINDOWS_PREFIX=$DEPS_PREFIX
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-x64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$WINDOWS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \

@@ -6,8 +6,17 @@
 
 #include "app/gameplay.h"
 #include "platform/files.h"
+#include "platform/user_data.h"
 #include "rules/config.h"
 #include "rules/save_format.h"
+
+std::string game_save_folder() {
+#ifdef VORREL_USER_SAVE
+    const std::string folder = user_data_folder("vorrel28");
+    if (!folder.empty()) return folder;
+#endif
+    return "../data";
+}
 
 bool save_record(const Record& record, std::string* error) {
     return write_file_atomic(save_path, encode_record(record), error);

@@ -7,10 +7,13 @@
 #include "app/outcome.h"
 #include "rules/config.h"
 
-constexpr const char* save_folder = "../data";
-constexpr const char* save_path = "../data/saved_data.pckl";
+// "../data" beside the game's folder. A build for a system-wide install (VORREL_USER_SAVE) keeps
+// it in the player's own data folder instead: nothing beside a system folder can be written.
+std::string game_save_folder();
+inline const std::string save_folder = game_save_folder();
+inline const std::string save_path = save_folder + "/saved_data.pckl";
 // Where the Windows build writes its messages (a program with a window has no stderr there).
-constexpr const char* log_path = "../data/vorrel28.log";
+inline const std::string log_path = save_folder + "/vorrel28.log";
 
 // Writes the record atomically; false, with the reason, when it could not.
 bool save_record(const Record& record, std::string* error);

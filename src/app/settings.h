@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/save_file.h"
 
 // Beside the save; the save file itself knows nothing of it.
-constexpr const char* settings_path = "../data/settings.txt";
+inline const std::string settings_path = save_folder + "/settings.txt";
 
 std::string encode_settings();
 // What a settings file says about sound; nothing, with *error, when it says something else.

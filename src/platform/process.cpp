@@ -17,16 +17,24 @@
 EM_JS(void, tell_page_game_ended, (int status), { if (Module.gameEnded) Module.gameEnded(status); });
 #endif
 
-std::string packaged_resource_dir(const std::string& executable_dir) {
+std::string packaged_resource_dir(const std::string& executable_dir, const char* installed_data) {
     if (executable_dir.empty()) return {};
     std::string dir = executable_dir;
     if (dir.back() != '/' && dir.back() != '\\') dir += '/';
-    return is_folder(dir + "assets") ? dir : std::string{};
+    if (is_folder(dir + "assets")) return dir;
+    if (installed_data == nullptr) return {};
+    const std::string installed = dir + installed_data + "/";
+    return is_folder(installed + "assets") ? installed : std::string{};
 }
 
 void settle_working_directory(const char* program) {
+#ifdef VORREL_INSTALLED_DATA
+    const char* installed_data = VORREL_INSTALLED_DATA;
+#else
+    const char* installed_data = nullptr;
+#endif
     char* base = SDL_GetBasePath();
-    const std::string dir = packaged_resource_dir(base ? base : "");
+    const std::string dir = packaged_resource_dir(base ? base : "", installed_data);
     SDL_free(base);
     if (dir.empty()) return;
     std::error_code ec;

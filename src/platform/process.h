@@ -3,11 +3,13 @@
 #include <string>
 
 // Packaged form: when the executable's folder holds an "assets" folder, that folder's parent
-// (the executable's folder) becomes the working directory. Otherwise nothing changes. A
-// failure is one line on stderr that starts with the program's name.
+// (the executable's folder) becomes the working directory. A build for a system-wide install
+// (VORREL_INSTALLED_DATA, relative to the executable's folder) looks there next, so an unpacked
+// package works wherever it lies. Otherwise nothing changes. A failure is one line on stderr
+// that starts with the program's name.
 void settle_working_directory(const char* program);
 // The rule itself, for tests: the folder to work in, or empty to stay.
-std::string packaged_resource_dir(const std::string& executable_dir);
+std::string packaged_resource_dir(const std::string& executable_dir, const char* installed_data = nullptr);
 
 // SIGTERM and SIGINT (a shutdown, Ctrl-C) reach the game as SDL's quit event, just like a click on
 // the window's close button; a screen that drops its events (the credits' pause) cannot tell them

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Linux tarball as a player gets it: unpacked into a folder of its own, started from
+# elsewhere by an unprivileged user with nothing on the library path, played, closed; the save
+# must land in data/ inside the unpacked folder. Its executable may need only the C library and
+# the libraries SDL loads at run time.
+# Usage: tarball_test.sh <tarball>
+set -euo pipefail
+TARBALL=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
+EXE=$TARBALL  # begin_session wants something there
+begin_session tarball
+top=$(tar -tzf "$TARBALL" | cut -d/ -f1 | sort -u)
+[ "$(wc -l <<<"$top")" = 1 ] || die "the tarball has more than one top folder: $top"
+mkdir -p "$E2E_TMP/unpacked" "$E2E_TMP/case"
+tar -C "$E2E_TMP/unpacked" -xzf "$TARBALL"
+chmod 755 "$E2E_TMP" && chown -R "$PLAYER" "$E2E_TMP/unpacked" "$E2E_TMP/case"
+FOLDER=$E2E_TMP/unpacked/$top
+GAME=$FOLDER/vorrel28/vorrel28
+
+# Only glibc's own libraries, from the system; nothing of SDL, freetype, fontconfig or C++.
+needed=$(readelf -d "$GAME" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+for lib in $needed; do
+  case $lib in
+    libc.so.6|libm.so.6|libdl.so.2|libpthread.so.0|librt.so.1|ld-linux-x86-64.so.2) ;;
+    *) fail "the game needs $lib from the system" ;;
+  esac
+done
+ldd "$GAME" | grep -Ei 'sdl|freetype|fontconfig|stdc\+\+' && fail "ldd finds system libraries the game should hold"
+glibc=$(objdump -T "$GAME" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+note "needs $needed; glibc $glibc or newer"
+[ "$(printf '%s\n2.34\n' "$glibc" | sort -V | tail -1)" = 2.34 ] || fail "needs glibc $glibc, newer than 2.34"
+
+desktop-file-validate "$FOLDER/vorrel28.desktop" || fail "the desktop entry does not validate"
+as_player env HOME="$E2E_TMP/case" XDG_DATA_HOME="$E2E_TMP/case/share" sh "$FOLDER/install-desktop-entry.sh" >/dev/null
+entry=$E2E_TMP/case/share/applications/vorrel28.desktop
+desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
+grep -qx "Exec=\"$GAME\"" "$entry" || fail "the installed entry does not start the unpacked game: $(grep Exec "$entry")"
+[ -f "$E2E_TMP/case/share/icons/hicolor/128x128/apps/vorrel28.png" ] || fail "no icon installed"
+
+start_download "$E2E_TMP/case" "$GAME" "$E2E_TMP/case"
+play_and_close "$FOLDER/vorrel28/assets/maps/map_1.txt"
+[ -s "$FOLDER/data/saved_data.pckl" ] || fail "no save in $FOLDER/data"
+[ "$(stat -c %U "$FOLDER/data/saved_data.pckl")" = "$PLAYER" ] || fail "the save is not the player's"
+[ -z "$(ls -A "$FOLDER/vorrel28" | grep -v -x -e vorrel28 -e assets -e fonts)" ] || fail "the game wrote into its own folder"
+! grep -q cannot "$GAME_DIR/stderr" || fail "the game complained: $(cat "$GAME_DIR/stderr")"
+[ $E2E_FAILED = 0 ] || exit 1
+echo "tarball_test: ok"
