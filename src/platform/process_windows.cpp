@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "platform/process.h"
@@ -62,6 +64,9 @@ void keep_log(const std::string& path) {
         text.resize(n > 0 ? static_cast<size_t>(n) : 0);
         return text;
     }();
+    // The first start has no save folder yet; its messages belong in the log too.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
     WIN32_FILE_ATTRIBUTE_DATA info{};
     const bool large = GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &info) &&
                        ((static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > largest_log;
