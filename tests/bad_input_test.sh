@@ -112,9 +112,10 @@ new_case() {
 }
 
 # Damage to the assets that "new" must refuse with one line, back in the menu with the save
-# untouched; closing then saves as usual.
+# untouched; closing then saves as usual, keeping aside first the save this run did not load.
 # Lines the game writes at start-up, before the case's own (the sound, when its files are gone).
 STARTUP_LINES=()
+REPLACED_RE='^vorrel 28: kept the save it replaced \(level [0-9]+, wave [0-9]+, score [0-9]+\) as \.\./data/saved_data\.pckl\.replaced-[0-9]{8}-[0-9]{6}$'
 
 refused_play() {  # name folder stderr-pattern damage-command...
     local name=$1 folder=$2 pattern=$3
@@ -126,7 +127,7 @@ refused_play() {  # name folder stderr-pattern damage-command...
     wait_stderr "$pattern" 30
     expect_menu_at 0
     expect_save_intact
-    finish 0 "${STARTUP_LINES[@]}" "$pattern"
+    finish 0 "${STARTUP_LINES[@]}" "$pattern" "$REPLACED_RE"
 }
 
 # ---- the save every case starts from: a clean run that places a tower and quits ----
@@ -188,7 +189,7 @@ wait_region_change 160x64+196+144 "$entrance_before" 30 "[$CASE_NAME] enemies at
 press Escape
 expect_menu_at 0
 expect_save_intact
-finish 0 '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: '
+finish 0 '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: ' "$REPLACED_RE"
 
 # ---- map 1 (the fixture map in its place) ----
 refused_play "map with an unknown character" map-char \
@@ -205,8 +206,8 @@ refused_play "map file missing" map-missing \
     'rm assets/maps/map_1.txt'
 
 # ---- "continue" ----
-# A save that "continue" refused stays as it is when nothing was played before the quit; once
-# something was played, the quit keeps it aside under a name that says so and saves the record.
+# A save that "continue" refused holds no game: the quit keeps it aside under a name that says so
+# and saves the record, whether something was played before it or not.
 KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; '
 continue_refused() {  # name folder stderr-pattern damage-command
     new_case "$1" "$2"
@@ -231,14 +232,19 @@ continue_refused "continue without a save file" no-save \
     'rm "$CASE/data/saved_data.pckl"'
 finish 0 '^vorrel 28: cannot continue: '
 
-# Nothing of this run to store: the save that could not be read stays where it is, and nothing
-# is kept aside.
-expect_left_alone() {  # test-operator for what stands in the save's place (-f, -p, -L)
+# What stood in the save's place is kept aside whole, and a new save is written.
+expect_refused_kept() {  # test-operator for what stood in the save's place (-f, -p, -L)
     local kept
-    kept=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
-    [ -z "$kept" ] || case_fail "a quit with nothing played put the save aside: $kept"
-    test "$1" "$CASE/data/saved_data.pckl" || case_fail "what stood in the save's place is gone"
-    [ ! -e "$CASE/saved.bytes" ] || expect_save_intact
+    kept=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.unreadable-*')
+    if [ "$(printf '%s\n' "$kept" | grep -c .)" != 1 ]; then
+        case_fail "expected the refused save kept aside once, found: $kept"
+        return
+    fi
+    test "$1" "$kept" || case_fail "what was kept aside ($kept) is not what stood in the save's place"
+    if [ "$1" = -f ] && [ -e "$CASE/saved.bytes" ] && ! cmp -s "$kept" "$CASE/saved.bytes"; then
+        case_fail "the kept file differs from the refused save"
+    fi
+    [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] || case_fail "no new save after the quit"
 }
 
 continue_refused "continue with a damaged save file, then play" bad-save \
@@ -258,14 +264,14 @@ cmp -s "$(find "$CASE/data" -name 'saved_data.pckl.unreadable-*')" "$CASE/saved.
 continue_refused "continue with a file that is no save" not-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: not a vorrel 28 save file$' \
     'printf "level=3\nscore=900\n" > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: '
-expect_left_alone -f
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"
+expect_refused_kept -f
 
 continue_refused "continue with an empty save file" empty-save \
     '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl: the file is empty$' \
     ': > "$CASE/data/saved_data.pckl"'
-finish 0 '^vorrel 28: cannot continue: '
-expect_left_alone -f
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"
+expect_refused_kept -f
 
 # ---- quitting where the save cannot be written ----
 # As root, permissions do not stop writes; a regular file where the data folder belongs does.
@@ -297,8 +303,8 @@ start_in_menu
 choose 1
 wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a named pipe, not a file$' 30
 expect_menu_at 1
-finish 0 '^vorrel 28: cannot continue: '
-expect_left_alone -p
+finish 0 '^vorrel 28: cannot continue: ' "$KEPT_RE"
+expect_refused_kept -p
 
 new_case "save that is huge, then a link to an endless device" huge-save
 rm -f "$CASE/saved.bytes"
@@ -312,8 +318,8 @@ ln -s /dev/zero "$CASE/data/saved_data.pckl"
 press Return
 wait_stderr '^vorrel 28: cannot continue: \.\./data/saved_data\.pckl is a device, not a file$' 30
 expect_menu_at 1
-finish 0 '^vorrel 28: cannot continue: .* bytes long' '^vorrel 28: cannot continue: .* a device'
-expect_left_alone -L
+finish 0 '^vorrel 28: cannot continue: .* bytes long' '^vorrel 28: cannot continue: .* a device' "$KEPT_RE"
+expect_refused_kept -L
 
 # Saves with a right checksum and one value the game can never write. The baseline save holds
 # one white tower and no target, so every field stands at a known place.
@@ -348,8 +354,8 @@ tower_x|60000000|tower 0: column 60000000 outside 0\.\.18 for a white tower at l
 tower_range|4611686018427387904|tower 0: range 4611686018427387904 outside 2\.\.2 for a white tower at level 1
 version|2|format version 2, this game reads version 1
 CASES
-finish 0 "${crafted_lines[@]}"
-expect_left_alone -f
+finish 0 "${crafted_lines[@]}" "$KEPT_RE"
+expect_refused_kept -f
 
 # Play refused for named pipes and huge files among the assets; a bad creature only costs itself.
 assets_refused() {  # name folder damage-command stderr-pattern...
@@ -362,7 +368,7 @@ assets_refused() {  # name folder damage-command stderr-pattern...
     wait_stderr "${@: -1}" 30
     expect_menu_at 0
     expect_save_intact
-    finish 0 "$@"
+    finish 0 "$@" "$REPLACED_RE"
 }
 
 assets_refused "named pipes as a creature and as map 1" fifo-map \
@@ -381,8 +387,8 @@ refused_play "map whose path stops on floor" map-stops \
     "sed -i '3s/^\\(...\\)./\\1./' assets/maps/map_1.txt"
 
 # ---- saves killed between writing and renaming ----
-# strace kills the game at the rename of its temporary file (the one fixed name), as a SIGKILL or
-# a power cut could: the old
+# strace kills the game at its first rename, that of its temporary save file (the save is good,
+# so nothing else is renamed at the quit), as a SIGKILL or a power cut could: the old
 # save stays, and however often it happens at most one temporary file is left. Each run plays a
 # moment first: a quit with nothing played leaves the save alone and writes nothing.
 command -v strace >/dev/null || die "strace is missing (scripts/setup.sh installs it)"
@@ -391,7 +397,7 @@ chmod 600 "$CASE/data/saved_data.pckl"
 mv "$CASE/game/vorrel28" "$CASE/game/vorrel28.real"
 cat >"$CASE/game/vorrel28" <<'SH'
 #!/bin/sh
-exec strace -qq -o /dev/null -f -P ../data/saved_data.pckl.tmp -e trace=rename,renameat,renameat2 \
+exec strace -qq -o /dev/null -f -e trace=rename,renameat,renameat2 \
     -e inject=rename,renameat,renameat2:signal=SIGKILL ./vorrel28.real
 SH
 chmod +x "$CASE/game/vorrel28"
@@ -407,14 +413,14 @@ for k in 1 2 3; do
     status=$(close_and_wait 60)
     [ "$status" = 137 ] || case_fail "run $k: exit status $status, expected death by SIGKILL at the rename"
 done
-temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
 [ "$(printf '%s\n' "$temps" | grep -c .)" -le 1 ] || case_fail "killed saves left more than one temporary file: $temps"
 expect_save_intact
 mv "$CASE/game/vorrel28.real" "$CASE/game/vorrel28"
 start_in_menu
 play_a_moment
-finish 0
-temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.*')
+finish 0 "$REPLACED_RE"
+temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
 [ -z "$temps" ] || case_fail "a clean save left temporary files: $temps"
 [ "$(stat -c %a "$CASE/data/saved_data.pckl")" = 600 ] || case_fail "the save lost its mode 600: $(stat -c %a "$CASE/data/saved_data.pckl")"
 

@@ -1,8 +1,12 @@
 // The credits screen on a real window surface: its four lines, its pause, and what ends it.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "view/board.h"
 #include "view/frame_cache.h"
 #include "gfx/text.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "shell_checks.h"
 #include "test_support.h"
@@ -197,6 +202,36 @@ TEST(CreditsCloseTest, ACloseClickInThePauseIsLostATerminationSignalIsNot) {
                 std::exit(credits(surface) == Outcome::quit ? 0 : 42);
             },
             ::testing::ExitedWithCode(c.status), "");
+    }
+}
+
+// With the game's own clock: a hang-up or SIGTERM that comes early in the pause ends it there,
+// where the screen used to sleep the whole five seconds first. The signal goes 100 ms into the
+// screen; the bound leaves the rest of the pause, so only a pause that ran out fails.
+TEST(CreditsCloseTest, ATerminationSignalEndsTheRealPauseAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
+        EXPECT_EXIT(
+            {
+                reset_state();
+                SDL_Surface* surface = test_surface();
+                watch_termination_signals();
+                clear_events();
+                set_frame_clock(nullptr);
+                const pthread_t screen = pthread_self();
+                std::thread sender([screen, sig] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    pthread_kill(screen, sig);
+                });
+                const auto start = std::chrono::steady_clock::now();
+                const Outcome outcome = credits(surface);
+                const auto took = std::chrono::steady_clock::now() - start;
+                sender.join();
+                if (outcome != Outcome::quit) std::exit(42);
+                std::exit(took < std::chrono::milliseconds(4500) ? 0 : 43);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

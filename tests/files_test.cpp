@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,10 +106,64 @@ TEST(WriteFileAtomic, SavesKilledHalfWayLeaveOneTemporaryAtMostAndTheOldFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed";
     }
     EXPECT_EQ(read_bytes(path), "old save");
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"saved_data.pckl", "saved_data.pckl.tmp"}));
+    // Each write clears the leftovers of the ones before it: one is left, of the last kill.
+    const auto names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "saved_data.pckl");
+    EXPECT_EQ(names[1].rfind("saved_data.pckl.tmp-", 0), 0u) << names[1];
 
     ASSERT_TRUE(write_file_atomic(path, "new save", nullptr));
     EXPECT_EQ(read_bytes(path), "new save");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved_data.pckl"});
+}
+
+// Stops half-way through its write until told to go on: the moment another copy of the game
+// saves into the same folder.
+struct WaitingWriter : FileWriter {
+    int ready = -1;  // written to once the write is half done
+    int go_on = -1;  // read from before the rest is written
+    bool write_all(int fd, const std::string& bytes) override {
+        const bool first = FileWriter::write_all(fd, bytes.substr(0, bytes.size() / 2));
+        char c = 'r';
+        if (::write(ready, &c, 1) != 1 || ::read(go_on, &c, 1) != 1) return false;
+        return first && FileWriter::write_all(fd, bytes.substr(bytes.size() / 2));
+    }
+};
+
+// Two copies stopped together, the second saving whole while the first is half-way: neither
+// removes the other's temporary file, both succeed, the last to finish wins and nothing is left
+// beside the save. Also with an old version's leftover and a dead copy's one waiting there.
+TEST(WriteFileAtomic, TwoCopiesSavingAtOnceBothSucceedAndTheLastToFinishWins) {
+    TempDir dir;
+    const std::string path = dir.path() + "/saved_data.pckl";
+    std::ofstream(path + ".tmp") << "left by an older version";
+    std::ofstream(path + ".tmp-1") << "left by a copy that was killed";
+    int ready[2], go_on[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go_on), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        WaitingWriter waiting;
+        waiting.ready = ready[1];
+        waiting.go_on = go_on[0];
+        std::string error;
+        const bool saved = write_file_atomic(path, std::string(64, 'A'), &error, &waiting);
+        if (!saved) std::fprintf(stderr, "first copy: %s\n", error.c_str());
+        _exit(saved ? 0 : 2);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);  // the first copy is half-way
+    std::string error;
+    EXPECT_TRUE(write_file_atomic(path, std::string(64, 'B'), &error)) << error;
+    EXPECT_EQ(read_bytes(path), std::string(64, 'B'));
+    ASSERT_EQ(::write(go_on[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    for (int fd : {ready[0], ready[1], go_on[0], go_on[1]}) ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first copy's save was refused";
+    EXPECT_EQ(read_bytes(path), std::string(64, 'A'));  // it finished last
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved_data.pckl"});
 }
 

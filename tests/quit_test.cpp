@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +138,7 @@ TEST_F(QuitTest, AQuitWithNothingOfThisRunLeavesAnEarlierSaveAlone) {
     const Case cases[] = {
         {"untouched, readable save", campaign, false, campaign, 0},
         {"untouched, unreadable save", damaged, false, damaged, 0},
-        {"played", campaign, true, encode_record(Record{}), 0},
+        {"played", campaign, true, encode_record(Record{}), 1},  // the campaign is kept aside
         {"played, unreadable save", damaged, true, encode_record(Record{}), 1},
     };
     for (const Case& c : cases) {
@@ -183,6 +184,120 @@ TEST_F(QuitTest, PlayOrALoadedSaveMarksTheRecordAsThisRunsAFailedContinueDoesNot
     clear_events();
     EXPECT_EQ(continue_game(surface), Outcome::back);
     EXPECT_TRUE(record_touched) << "a save was loaded";
+}
+
+std::vector<std::string> kept_as(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> kept;
+    for (const std::string& name : names_in(folder)) {
+        if (name.rfind("saved_data.pckl" + suffix + "-", 0) == 0) kept.push_back(folder + "/" + name);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// A quit replaces only what it may: a save of another game (one this run neither loaded nor wrote)
+// is kept aside first under a name of its own, and one line says so. A save with nothing to lose
+// (the start-up record, or what is being written anyway) is simply replaced.
+TEST_F(QuitTest, AQuitKeepsASaveOfAnotherGameAsideBeforeReplacingIt) {
+    const Record campaign = played_record(4);  // level 3, wave 6, score 4321
+    const Record now = played_record(1);
+    struct Case {
+        const char* name;
+        std::string earlier;
+        std::optional<std::string> own;  // what this run loaded or wrote
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a new game over a campaign", encode_record(campaign), std::nullopt, true},
+        {"the campaign this run continued", encode_record(campaign), encode_record(campaign), false},
+        {"a campaign another copy wrote after this run's continue", encode_record(campaign), encode_record(Record{}),
+         true},
+        {"the start-up record", encode_record(Record{}), std::nullopt, false},
+        {"what is written anyway", encode_record(now), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir());
+        std::ofstream(save_file(), std::ios::binary) << c.earlier;
+        data = now;
+        record_touched = true;
+        own_save = c.own;
+        const Ending ending = save_as_main_does();
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(read_bytes(save_file()), encode_record(now));
+        const auto kept = kept_as(data_dir(), ".replaced");
+        if (!c.kept) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(ending.err, "");
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_bytes(kept[0]), c.earlier);
+        EXPECT_TRUE(std::regex_match(ending.err, std::regex("vorrel 28: kept the save it replaced \\(level 3, wave 6, "
+                                                            "score 4321\\) as \\.\\./data/saved_data\\.pckl\\."
+                                                            "replaced-[0-9]{8}-[0-9]{6}\n")))
+            << ending.err;
+        EXPECT_EQ(names_in(data_dir()).size(), 2u);
+    }
+}
+
+// Every quit after "new" keeps the save before it: only the newest three stay, oldest first out,
+// and nothing else beside the save is touched.
+TEST_F(QuitTest, OnlyTheNewestThreeReplacedSavesAreKept) {
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() + "/saved_data.pckl.replaced-20200101-000000") << "the oldest";
+    std::ofstream(data_dir() + "/saved_data.pckl.replaced-notes") << "not one of ours";
+    std::ofstream(data_dir() + "/saved_data.pckl.unreadable-20200101-000000") << "refused once";
+    std::vector<std::string> earlier;
+    for (int game = 1; game <= 4; ++game) {
+        Record r = played_record(1);
+        r.score = game;
+        earlier.push_back(encode_record(r));
+        std::ofstream(save_file(), std::ios::binary) << earlier.back();
+        reset_state();
+        data = played_record(2);
+        record_touched = true;
+        ASSERT_EQ(save_as_main_does().status, 0);
+    }
+    const auto kept = kept_as(data_dir(), ".replaced");
+    ASSERT_EQ(kept.size(), 4u);  // three kept saves and the notes
+    std::vector<std::string> contents;
+    for (const std::string& name : kept) contents.push_back(read_bytes(name));
+    std::sort(contents.begin(), contents.end());
+    std::vector<std::string> newest = {earlier[1], earlier[2], earlier[3], "not one of ours"};
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(contents, newest);
+    EXPECT_EQ(read_bytes(data_dir() + "/saved_data.pckl.unreadable-20200101-000000"), "refused once");
+}
+
+// "continue" refused the save (empty, cut short): the file holds no game, so a quit with nothing
+// played puts it aside as after play and writes the record, instead of leaving it refused.
+TEST_F(QuitTest, AQuitAfterContinueRefusedTheSaveKeepsItAsideAndWritesTheRecord) {
+    for (const std::string& refused : {std::string(), std::string("VRL28SAV")}) {
+        SCOPED_TRACE("refused: \"" + refused + "\"");
+        reset_state();
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir());
+        std::ofstream(save_file(), std::ios::binary) << refused;
+        {
+            WorkingDir cwd(game_dir());
+            clear_events();
+            testing::internal::CaptureStderr();
+            ASSERT_EQ(continue_game(test_surface()), Outcome::back);
+            testing::internal::GetCapturedStderr();
+        }
+        ASSERT_EQ(close_in_menu(), Outcome::quit);
+        const Ending ending = save_as_main_does();
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(read_bytes(save_file()), encode_record(Record{}));
+        const auto kept = kept_as(data_dir(), ".unreadable");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_bytes(kept[0]), refused);
+        EXPECT_EQ(ending.err.rfind("vorrel 28: kept the unreadable save as ../data/saved_data.pckl.unreadable-", 0), 0u)
+            << ending.err;
+    }
 }
 
 TEST_F(QuitTest, QuitEntryReplacesTheOldSaveWithTheCurrentProgress) {

@@ -59,13 +59,14 @@ Outcome credits(SDL_Surface* surface) {
     fill_surface(surface, colors::black);
     for (int i = 0; i < 3; ++i) blit_at(surface, lines[i].get(), mid_left(lines[i]->w, width / 2), top[i]);
     show_frame(surface);
-    frame_clock().pause_ms(5000);  // nothing is read or drawn during the pause
+    frame_clock().pause_ms(5000);  // nothing is read or drawn during the pause; a signal ends it
+    // A termination signal is not a click the player can repeat: a shutdown would kill the
+    // process next, so it quits at once.
+    if (termination_requested()) return Outcome::quit;
 
     blit_at(surface, lines[3].get(), mid_left(lines[3]->w, width / 2), top[3]);
     show_frame(surface);
     discard_events();  // keys and close clicks made during the pause are lost
-    // A termination signal is not a click the player can repeat: a shutdown would kill the
-    // process next, so it quits here.
-    if (termination_requested()) return Outcome::quit;
+    if (termination_requested()) return Outcome::quit;  // its quit event was just discarded
     return wait_for_key(surface);
 }

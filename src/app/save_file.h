@@ -22,8 +22,11 @@ Outcome continue_game(SDL_Surface* surface);
 // The menu's "quit".
 Outcome quit_game(SDL_Surface* surface);
 // What main does once the player quit: saves the record, unless this run has nothing to store
-// (record_touched is false) and a save is there already, which then stays as it is. The exit
-// status: 0, or 2 when the save could not be written (the reason on stderr; the old file stays).
+// (record_touched is false) and a save that "continue" did not refuse is there already, which then
+// stays as it is. The exit status: 0, or 2 when the save could not be written (the reason on
+// stderr; the old file stays).
 int save_on_quit();
-// What a quit writes (the progress record, an unreadable old save put aside), as it is now.
+// What a quit writes, as it is now: the progress record, after putting an unreadable old save
+// aside, or keeping a save of another game (not loaded or written by this run) under a second
+// name; only the newest three such are kept.
 bool save_progress(std::string* error);

@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/events.h"
+#include "platform/process.h"
 
 #ifndef __EMSCRIPTEN__  // a page's clock follows the browser's frames: clock_web.cpp
 void SystemClock::start() { last_tick_ = SDL_GetPerformanceCounter(); }
@@ -30,7 +34,24 @@ void SystemClock::tick(int fps) {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
+#else
+// A termination signal (SIGTERM, SIGINT, a hang-up) cuts the sleep short and the pause ends
+// there: a shutdown would not wait for it. The sleep goes in short steps, so that a signal that
+// comes just before one starts is seen at the next.
+void SystemClock::pause_ms(uint32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!termination_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        const auto step = std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(50));
+        const auto step_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
+        timespec wait{static_cast<time_t>(step_ns / 1000000000), static_cast<long>(step_ns % 1000000000)};
+        nanosleep(&wait, nullptr);  // a signal ends it early (EINTR); the loop looks at the mark
+    }
+}
+#endif
 
 // A key-waiting screen rests until something happens (a key, a resize, an uncovering) instead
 // of waking a thousand times a second; the timeout only bounds how late a missed wake-up is.

@@ -8,6 +8,7 @@ public:
     virtual void start() = 0;
     // Waits so that successive calls come no faster than fps per second.
     virtual void tick(int fps) = 0;
+    // Waits ms, or until a termination signal comes (termination_requested()).
     virtual void pause_ms(uint32_t ms) = 0;
     // Between two polls of a screen that only waits for a key (the credits): rests until an
     // event is queued.

@@ -26,13 +26,22 @@ struct FileWriter {
     virtual bool write_all(int fd, const std::string& bytes);
 };
 
-// Writes to the temporary file path + ".tmp", syncs it and renames it over path, so that path
-// holds either its old content or the new one, never a mix. The new file keeps the old one's
-// permissions, or gets those the umask leaves of 0666. One fixed temporary name: a write cut
-// short by a crash leaves at most that one file, and the next write replaces it.
+// Writes to a temporary file of this process's own beside path (path + ".tmp-" + the process id,
+// created exclusively and locked while it lives), syncs it and renames it over path, so that path
+// holds either its old content or the new one, never a mix. Two copies of the game saving at once
+// each write their own file: both succeed and the last rename wins. The new file keeps the old
+// one's permissions, or gets those the umask leaves of 0666. The temporary file is gone on every
+// way out; one left by a write cut short (a crash) holds no lock, and the next write removes it.
 bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
                        FileWriter* writer = nullptr);
 
 // Renames path to path + suffix + "-" + the local time, with "-2", "-3"... when that name is
 // taken; returns the new name, or none with the reason.
 std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error);
+// Gives path a second name, path + suffix + "-" + the local time (with "-2", "-3"... when taken),
+// so that it is kept when path is replaced next; where the file system has no second names, bytes
+// (path's content) are copied there instead. Returns the new name, or none with the reason.
+std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
+                                      std::string* error);
+// Of the files kept aside with this suffix, removes all but the newest `keep`.
+void drop_oldest_aside(const std::string& path, const std::string& suffix, size_t keep);

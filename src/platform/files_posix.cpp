@@ -1,15 +1,19 @@
 // The file system on POSIX systems (and in a page, whose emscripten file system is POSIX too).
+#include "platform/files.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
-#include "platform/files.h"
 #include "platform/files_system.h"
 
 #ifdef __EMSCRIPTEN__
@@ -34,6 +38,8 @@ int sync_file(int fd) {
 }
 
 }  // namespace
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,6 +105,7 @@ bool path_taken(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+
 bool FileWriter::write_all(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -109,6 +116,7 @@ bool FileWriter::write_all(int fd, const std::string& bytes) {
     }
     return true;
 }
+
 
 void sync_folder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -121,6 +129,7 @@ void sync_folder(const std::string& folder) {
 #endif
 }
 
+
 namespace {
 
 // The old file's permissions, or none when there is no old file to take them from.
@@ -132,37 +141,134 @@ std::optional<mode_t> old_mode(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* temp_mark = ".tmp";
+
+// Whether name is one of path's temporary files: path + ".tmp" (the one name of older versions)
+// or path + ".tmp-" and anything.
+bool is_temporary_of(const std::string& name, const std::string& path) {
+    const std::string base = fs::path(path).filename().string() + temp_mark;
+    return name == base || name.rfind(base + "-", 0) == 0;
+}
+
+// Removes the temporaries that no write holds any more: each write keeps a lock on its own while
+// it lives, so a leftover of a write cut short is free, and another copy's file at work is not.
+void remove_leftover_temporaries(const std::string& path) {
+    const std::string folder = parent_of(path);
+    const auto names = list_folder(folder, nullptr);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        if (!is_temporary_of(name, path)) continue;
+        const std::string leftover = folder + "/" + name;
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        // Locked by us, and still the file under that name: only then is it ours to remove.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(leftover.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            ::unlink(leftover.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// Creates this process's own temporary file beside path, exclusively, and locks it; the name
+// comes back in temp. The lock is taken after the file exists, so a cleaner of another copy may
+// have removed it in between: then it is made again under a new name.
+int create_temporary(const std::string& path, std::string* temp, std::string* error) {
+    const std::string base = path + temp_mark + "-" + std::to_string(::getpid());
+    for (int n = 1; n < 1000; ++n) {
+        *temp = n == 1 ? base : base + "-" + std::to_string(n);
+        // 0666 less the umask, as for any new file; O_EXCL never writes through a planted link.
+        const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp->c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    if (error) *error = "cannot create " + *temp + ": " + std::strerror(errno ? errno : EEXIST);
+    return -1;
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
                        FileWriter* writer) {
     FileWriter plain;
     if (!writer) writer = &plain;
-    const std::string temp = path + ".tmp";
-    ::unlink(temp.c_str());  // a leftover of a write that was cut short
-    // 0666 less the umask, as for any new file; O_EXCL never writes through a planted link.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-        if (error) *error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
+    remove_leftover_temporaries(path);
+    std::string temp;
+    const int fd = create_temporary(path, &temp, error);
+    if (fd < 0) return false;
     const std::optional<mode_t> keep_mode = old_mode(path);
     if (keep_mode) ::fchmod(fd, *keep_mode);
     errno = 0;
     const bool written = writer->write_all(fd, bytes) && sync_file(fd) == 0;
     const int saved_errno = errno;
+    // A second handle keeps the lock until the rename, so that no cleaner takes the finished
+    // file for a leftover; closing the first one reports what the file system still had to say.
+    const int lock = ::dup(fd);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
+    if (!written || !closed || lock < 0) {
         ::unlink(temp.c_str());
+        if (lock >= 0) ::close(lock);
         if (error) *error = "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : EIO);
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int rename_errno = errno;
-        ::unlink(temp.c_str());
+    const bool renamed = ::rename(temp.c_str(), path.c_str()) == 0;
+    const int rename_errno = errno;
+    if (!renamed) ::unlink(temp.c_str());
+    ::close(lock);
+    if (!renamed) {
         if (error) *error = "cannot replace " + path + ": " + std::strerror(rename_errno);
         return false;
     }
     sync_folder(parent_of(path));
     return true;
+}
+
+namespace {
+
+// Where a file without hard links (some file systems, a page's) is kept: a copy, made exclusively.
+bool copy_aside(const std::string& bytes, const std::string& name, const std::string& path) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    if (const std::optional<mode_t> mode = old_mode(path)) ::fchmod(fd, *mode);
+    FileWriter plain;
+    const bool written = plain.write_all(fd, bytes) && sync_file(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.c_str());
+        errno = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+
+}  // namespace
+
+std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
+                                      std::string* error) {
+    const std::string base = aside_name(path, suffix);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
+        if (::link(path.c_str(), name.c_str()) == 0 || (errno != EEXIST && copy_aside(bytes, name, path))) {
+            sync_folder(parent_of(path));
+            return name;
+        }
+        if (errno != EEXIST) {
+            if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (error) *error = "cannot keep " + path + ": every name is taken";
+    return std::nullopt;
 }
 
 bool rename_path(const std::string& from, const std::string& to, std::string* error) {

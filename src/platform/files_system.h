@@ -9,5 +9,7 @@ std::string parent_of(const std::string& path);
 void sync_folder(const std::string& folder);
 // Renames from to to, which must not exist; false with the reason.
 bool rename_path(const std::string& from, const std::string& to, std::string* error);
+// path + suffix + "-" + the local time: where a file is put or kept aside.
+std::string aside_name(const std::string& path, const std::string& suffix);
 // The local time as YYYYMMDD-HHMMSS.
 std::string local_time_stamp();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/files.h"
@@ -107,19 +108,53 @@ bool rename_path(const std::string& from, const std::string& to, std::string* er
     return false;
 }
 
+namespace {
+
+constexpr const char* temp_mark = ".tmp";
+
+// Whether name is one of path's temporary files: path + ".tmp" (the one name of older versions)
+// or path + ".tmp-" and anything.
+bool is_temporary_of(const std::string& name, const std::string& path) {
+    const std::string base = std::filesystem::u8path(path).filename().u8string() + temp_mark;
+    return name == base || name.rfind(base + "-", 0) == 0;
+}
+
+// Removes the temporaries no write holds any more. A file another copy of the game is writing
+// is open without delete sharing, so Windows refuses to remove it: that refusal is the lock.
+void remove_leftover_temporaries(const std::string& path) {
+    const std::string folder = parent_of(path);
+    const auto names = list_folder(folder, nullptr);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        if (is_temporary_of(name, path)) DeleteFileW(wide(folder + "/" + name).c_str());
+    }
+}
+
+// Creates this process's own temporary file beside path, exclusively; the name comes back in temp.
+int create_temporary(const std::string& path, std::string* temp, std::string* error) {
+    const std::string base = path + temp_mark + "-" + std::to_string(GetCurrentProcessId());
+    for (int n = 1; n < 1000; ++n) {
+        *temp = n == 1 ? base : base + "-" + std::to_string(n);
+        const int fd = ::_wopen(wide(*temp).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                _S_IREAD | _S_IWRITE);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    if (error) *error = "cannot create " + *temp + ": " + std::strerror(errno ? errno : EEXIST);
+    return -1;
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
                        FileWriter* writer) {
     FileWriter plain;
     if (!writer) writer = &plain;
-    const std::string temp = path + ".tmp";
+    remove_leftover_temporaries(path);
+    std::string temp;
+    const int fd = create_temporary(path, &temp, error);
+    if (fd < 0) return false;
     const std::wstring wide_temp = wide(temp);
-    ::_wunlink(wide_temp.c_str());  // a leftover of a write that was cut short
-    const int fd = ::_wopen(wide_temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-        if (error) *error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
     errno = 0;
     // _commit flushes the file's buffers to the disk (FlushFileBuffers) before the replace.
     const bool written = writer->write_all(fd, bytes) && ::_commit(fd) == 0;
@@ -137,6 +172,34 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
         return false;
     }
     return true;
+}
+
+std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
+                                      std::string* error) {
+    const std::string base = aside_name(path, suffix);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        const std::wstring wide_name = wide(name);
+        // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
+        if (CreateHardLinkW(wide_name.c_str(), wide(path).c_str(), nullptr)) return name;
+        if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+        // Without hard links (FAT, some network shares): a copy, made exclusively.
+        const int fd = ::_wopen(wide_name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        FileWriter plain;
+        const bool written = plain.write_all(fd, bytes) && ::_commit(fd) == 0;
+        if (::_close(fd) == 0 && written) return name;
+        ::_wunlink(wide_name.c_str());
+        if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno ? errno : EIO);
+        return std::nullopt;
+    }
+    if (error) *error = "cannot keep " + path + ": every name is taken";
+    return std::nullopt;
 }
 
 std::string local_time_stamp() {

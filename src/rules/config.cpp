@@ -14,6 +14,8 @@ std::string tower_type = "white";
 std::string mode = "campaign";
 bool sound_on = true;
 bool record_touched = false;
+std::optional<std::string> own_save;
+bool save_refused = false;
 int passes_since_shot_sound = shot_gap;
 
 void reset_state() {
@@ -29,5 +31,7 @@ void reset_state() {
     mode = "campaign";
     sound_on = true;
     record_touched = false;
+    own_save.reset();
+    save_refused = false;
     passes_since_shot_sound = shot_gap;
 }

@@ -48,8 +48,14 @@ extern std::string tower_type;
 extern std::string mode;
 extern bool sound_on;  // the player's choice (M), kept in the settings file
 // False while the record is the untouched start-up one (nothing loaded, nothing played): a quit
-// then has nothing of this run to store and leaves an existing save as it is.
+// then has nothing of this run to store and leaves an existing readable save as it is.
 extern bool record_touched;
+// The save file's bytes as this run last loaded ("continue") or wrote them: a quit that replaces
+// any other save keeps that one aside first.
+extern std::optional<std::string> own_save;
+// "continue" refused the save file in this run: a quit then writes the record even with nothing
+// played, and keeps the refused file aside.
+extern bool save_refused;
 extern int passes_since_shot_sound;  // counted while a wave runs, up to shot_gap
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
