@@ -58,6 +58,10 @@ TEST(WindowsFiles, AFolderNamedWithLettersBeyondAsciiHoldsTheSave) {
 // Windows has no folder permissions a test can take away the way chmod does; a read-only save
 // file is its form of a save that cannot be written: the old bytes stay, the reason is given.
 TEST(WindowsFiles, AReadOnlySaveIsKeptAndTheReasonGiven) {
+    // Wine's MoveFileExW replaces a read-only file, where Windows refuses (access denied).
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        GTEST_SKIP() << "wine replaces read-only files; this case holds on Windows itself";
+    }
     TempDir dir;
     const std::string path = dir.path() + "/save";
     std::string error;
