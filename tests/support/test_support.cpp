@@ -169,7 +169,10 @@ void make_fixture_assets(const std::string& folder) {
     fs::create_directories(assets / "maps");
     for (const fs::directory_entry& entry : fs::directory_iterator(source_dir() + "/assets")) {
         if (entry.path().filename() == "maps") continue;
-        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        // mingw's library has no symbolic links (Windows wants a privilege for them): a copy.
+        std::error_code ec;
+        fs::create_directory_symlink(entry.path(), assets / entry.path().filename(), ec);
+        if (ec) fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(fixture_maps_dir())) {
         fs::copy_file(entry.path(), assets / "maps" / entry.path().filename());
