@@ -3,8 +3,12 @@
 # version, and a later run with the same versions does nothing. Sourced by the build scripts:
 #   build_libraries web            the browser (after web_env.sh): $WEB_CACHE, emscripten
 #   build_libraries linux-static   the portable Linux folder: ~/.cache/vorrel28-linux-static
+#   build_libraries windows        Windows, with mingw-w64 (and GoogleTest for the cross-built
+#                                  tests): ~/.cache/vorrel28-windows
 # Afterwards DEPS_PREFIX names the prefix holding include/, lib/ and the CMake config files.
 # Emscripten's own SDL ports would download from the internet; Debian's sources are at hand.
+
+DEPS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian source packages, in build order: SDL2_ttf needs SDL2 and freetype, SDL2_mixer SDL2.
 DEPS_LIBRARIES=(libsdl2 freetype libsdl2-ttf libsdl2-mixer)
@@ -24,6 +28,8 @@ deps_configure() {  # cmake arguments...
     web) emcmake cmake "$@" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF ;;
     # Position-independent, since Debian's compiler links executables as PIE.
     linux-static) cmake "$@" -DCMAKE_POSITION_INDEPENDENT_CODE=ON ;;
+    windows) cmake "$@" -DCMAKE_TOOLCHAIN_FILE="$DEPS_ROOT/cmake/windows-x64.cmake" \
+      -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" ;;
     *) echo "no such library target: $DEPS_TARGET" >&2; return 1 ;;
   esac
 }
@@ -75,6 +81,9 @@ deps_build_library() {  # source package, its unpacked folder
         -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
         -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
         -DSDL2_DIR="$DEPS_PREFIX/lib/cmake/SDL2" ;;
+    googletest)
+      # Debian's libgtest is built for Linux: the cross-built tests need their own.
+      deps_cmake_install "$src" googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=OFF ;;
   esac
 }
 
@@ -86,7 +95,9 @@ source_version() {
 deps_build_missing() {
   mkdir -p "$DEPS_PREFIX" "$DEPS_CACHE/build"
   local package version stamp work
-  for package in "${DEPS_LIBRARIES[@]}"; do
+  local packages=("${DEPS_LIBRARIES[@]}")
+  [ "$DEPS_TARGET" != windows ] || packages+=(googletest)
+  for package in "${packages[@]}"; do
     version=$(source_version "$package")
     [ -n "$version" ] || { echo "no source package $package: is deb-src in the apt sources?" >&2; return 1; }
     stamp=$DEPS_PREFIX/.built-$package-$version
@@ -103,6 +114,16 @@ deps_build_missing() {
   done
 }
 
+# Libraries from another mingw-w64 compiler may not link with this one: all of them go.
+deps_same_mingw() {
+  local compiler
+  compiler=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+  [ "$(cat "$DEPS_CACHE/compiler-version" 2>/dev/null)" = "$compiler" ] && return 0
+  rm -rf "$DEPS_PREFIX" "$DEPS_CACHE/build"
+  mkdir -p "$DEPS_PREFIX"
+  echo "$compiler" >"$DEPS_CACHE/compiler-version"
+}
+
 # One builder of a target's libraries at a time (two clones, or CI beside a developer).
 build_libraries() {  # target
   DEPS_TARGET=$1
@@ -113,6 +134,7 @@ build_libraries() {  # target
     flock 9
     # The emscripten cache copy comes first: a new emscripten empties the prefix.
     if [ "$DEPS_TARGET" = web ]; then ensure_em_cache; fi
+    if [ "$DEPS_TARGET" = windows ]; then deps_same_mingw; fi
     deps_build_missing
   ) 9>"$DEPS_CACHE/lock"
 }

@@ -55,5 +55,7 @@ bash "$ROOT/scripts/web.sh"
 /usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 stage "downloads, each played from outside"
 bash "$ROOT/scripts/release_test.sh"
+stage "Windows build, its tests under wine, and the zip played"
+bash "$ROOT/scripts/windows_stage.sh"
 stage
 echo "== all tests passed"

@@ -8,6 +8,7 @@
 #include "platform/display_loss.h"
 #include "platform/events.h"
 #include "platform/process.h"
+#include "platform/start_failure.h"
 #include "platform/window.h"
 #include "rules/config.h"
 #include "rules/sound.h"
@@ -18,7 +19,9 @@
 
 int main(int, char**) {
     settle_working_directory(window_caption);
+    keep_log(log_path);
     if (!open_game_window({width, height}, window_caption)) {
+        show_start_failure(window_caption);
         close_game_window();
         return 1;
     }
@@ -31,12 +34,14 @@ int main(int, char**) {
     load_settings();
     open_audio();  // without it the game plays silently
     if (!open_game_font()) {
+        show_start_failure(window_caption);
         close_audio();
         close_game_window();
         return 1;
     }
     // Without its display the game cannot go on; it saves on the way out.
     watch_display_loss(window_caption, save_on_quit);
+    save_when_session_ends(save_on_quit);
     main_menu(game_frame());
     const int status = save_on_quit();
     close_audio();

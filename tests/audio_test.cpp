@@ -34,11 +34,11 @@ protected:
     void SetUp() override {
         reset_state();
         test_surface();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        set_env("SDL_AUDIODRIVER", "dummy");
     }
     void TearDown() override {
         close_audio();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        set_env("SDL_AUDIODRIVER", "dummy");
         reset_state();
     }
     SandboxFolder sandbox{true};  // ./assets/sounds as the game finds it
@@ -91,7 +91,7 @@ TEST_F(AudioTest, SoundOffPlaysNothingAndStopsWhatSounds) {
 
 // Without a device: one line on stderr when opening, and never another, however much is played.
 TEST_F(AudioTest, WithoutADeviceTheGameSaysSoOnceAndPlaysSilently) {
-    setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+    set_env("SDL_AUDIODRIVER", "no-such-device");
     testing::internal::CaptureStderr();
     const bool opened = open_audio();
     for (int round = 0; round < 3; ++round) {

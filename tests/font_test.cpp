@@ -25,6 +25,7 @@ TEST(ShippedFont, FoundOnlyAsAFileInTheFontsFolderBesideTheExecutable) {
     EXPECT_EQ(shipped.index, 0);
 }
 
+#ifndef _WIN32  // the Windows tests have the shipped font beside them: there is no system lookup
 TEST(ShippedFont, TheTestProgramsFolderHasNoneSoTheSystemLookupAnswers) {
     // The build tree ships no font: what the game finds there is the system's match.
     const FontFile found = find_font("Arial");
@@ -32,3 +33,4 @@ TEST(ShippedFont, TheTestProgramsFolderHasNoneSoTheSystemLookupAnswers) {
     EXPECT_EQ(found.path, system.path);
     EXPECT_EQ(found.family, system.family);
 }
+#endif

@@ -109,7 +109,7 @@ protected:
         ScreenTest::SetUp();
         clock.on_idle = [](int) { push_key(SDLK_SPACE); };  // the credits wait for a key
         if (const char* driver = std::getenv("SDL_AUDIODRIVER")) audio_driver = driver;
-        setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+        set_env("SDL_AUDIODRIVER", "no-such-device");
         testing::internal::CaptureStderr();
         EXPECT_FALSE(open_audio());
     }
@@ -120,9 +120,9 @@ protected:
         const int playing = sounds_playing();
         close_audio();
         if (audio_driver) {
-            setenv("SDL_AUDIODRIVER", audio_driver->c_str(), 1);
+            set_env("SDL_AUDIODRIVER", audio_driver->c_str());
         } else {
-            unsetenv("SDL_AUDIODRIVER");
+            set_env("SDL_AUDIODRIVER", nullptr);
         }
         ScreenTest::TearDown();
         std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/font.h"
+#include "platform/start_failure.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ const FontFile& font_file() {
 TTF_Font* open_font() {
     const FontFile& file = font_file();
     if (file.path.empty()) {
-        std::fprintf(stderr,
-                     "vorrel 28: no font found for \"%s\"; %s\n", fontname, missing_font_advice());
+        start_failure("vorrel 28: no font found for \"%s\"; %s", fontname, missing_font_advice());
         return nullptr;
     }
     if (!metric_compatible(file.family)) {
@@ -35,7 +35,7 @@ TTF_Font* open_font() {
     }
     TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), fontsize, file.index);
     if (!font) {
-        std::fprintf(stderr, "vorrel 28: cannot open font %s: %s\n", file.path.c_str(), TTF_GetError());
+        start_failure("vorrel 28: cannot open font %s: %s", file.path.c_str(), TTF_GetError());
         return nullptr;
     }
     return font;

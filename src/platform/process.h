@@ -18,8 +18,17 @@ std::string packaged_resource_dir(const std::string& executable_dir, const char*
 // was ignored already (nohup). SIGPIPE is ignored from then on: a closed stderr fails its writes
 // and never ends the process.
 void watch_termination_signals();
+// On Windows a console's Ctrl-C, Ctrl-Break or close counts as a termination signal, and ending
+// the session (logging off, shutting down) saves like a window close: `last_words` runs (the game
+// saves there) before Windows takes the process away, since SDL does not turn the session's end
+// into a quit event. Elsewhere the session's end comes as a signal and this does nothing.
+void save_when_session_ends(int (*last_words)());
 // True once a termination signal has come in since the watch began; it stays true.
 bool termination_requested();
 // The program is about to end with this status: output is flushed and, in a page (which cannot
 // close itself), the page is told that the game has ended.
 void announce_end(int status);
+// Windows programs with a window have no stderr: every line from now on goes to the log file at
+// path (appended; started afresh once it is large). Elsewhere stderr stays the terminal's or the
+// desktop's journal, and this does nothing.
+void keep_log(const std::string& path);

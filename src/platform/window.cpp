@@ -12,6 +12,7 @@
 #include "platform/damage.h"
 #include "platform/process.h"
 #include "platform/scale.h"
+#include "platform/start_failure.h"
 #include "platform/surface.h"
 
 namespace {
@@ -169,12 +170,12 @@ SDL_Rect frame_place(SDL_Point frame, int window_w, int window_h) {
 
 bool open_game_window(SDL_Point frame, const char* caption) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: cannot start SDL video: %s\n", caption, SDL_GetError());
+        start_failure("%s: cannot start SDL video: %s", caption, SDL_GetError());
         return false;
     }
     watch_termination_signals();
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "%s: cannot start SDL_ttf: %s\n", caption, TTF_GetError());
+        start_failure("%s: cannot start SDL_ttf: %s", caption, TTF_GetError());
         return false;
     }
     choose_presentation();
@@ -192,12 +193,12 @@ bool open_game_window(SDL_Point frame, const char* caption) {
     SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
                                           size.y, flags);
     if (!window) {
-        std::fprintf(stderr, "%s: cannot open the %dx%d window: %s\n", caption, size.x, size.y, SDL_GetError());
+        start_failure("%s: cannot open the %dx%d window: %s", caption, size.x, size.y, SDL_GetError());
         return false;
     }
     set_game_window(window, frame);
     if (!present.frame) {
-        std::fprintf(stderr, "%s: cannot make the %dx%d frame: %s\n", caption, frame.x, frame.y, SDL_GetError());
+        start_failure("%s: cannot make the %dx%d frame: %s", caption, frame.x, frame.y, SDL_GetError());
         return false;
     }
     return true;

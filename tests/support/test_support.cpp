@@ -1,10 +1,10 @@
 #include "test_support.h"
 
 #include <SDL_ttf.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "platform/events.h"
@@ -14,7 +14,7 @@
 
 SDL_Surface* test_surface() {
     static SDL_Window* window = [] {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (!std::getenv("SDL_VIDEODRIVER")) set_env("SDL_VIDEODRIVER", "dummy");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
         if (TTF_Init() != 0) throw std::runtime_error(TTF_GetError());
         SDL_Window* w = SDL_CreateWindow("vorrel 28", 0, 0, 1000, 800, 0);
@@ -104,10 +104,32 @@ void ScriptedClock::idle() {
     if (idles > 100000) throw std::runtime_error("a screen waited for a key that never came");
 }
 
+// create_directory reports whether it made the folder, so a name another process took first is
+// never shared: the portable form of mkdtemp.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorrel-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    static std::mt19937_64 names{std::random_device{}()};
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = temp / ("vorrel-test-" + std::to_string(names() % 1000000000000ULL));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            path_ = candidate.generic_u8string();
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made in " + temp.u8string());
+}
+
+void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");  // an empty value removes the variable there
+#else
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
 }
 
 TempDir::~TempDir() {
@@ -147,7 +169,10 @@ void make_fixture_assets(const std::string& folder) {
     fs::create_directories(assets / "maps");
     for (const fs::directory_entry& entry : fs::directory_iterator(source_dir() + "/assets")) {
         if (entry.path().filename() == "maps") continue;
-        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        // mingw's library has no symbolic links (Windows wants a privilege for them): a copy.
+        std::error_code ec;
+        fs::create_directory_symlink(entry.path(), assets / entry.path().filename(), ec);
+        if (ec) fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(fixture_maps_dir())) {
         fs::copy_file(entry.path(), assets / "maps" / entry.path().filename());

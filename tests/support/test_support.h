@@ -59,6 +59,9 @@ private:
     std::string path_;
 };
 
+// Sets an environment variable, or removes it when value is null (setenv has no Windows form).
+void set_env(const char* name, const char* value);
+
 // Makes a folder the working directory for a scope and returns to the old one afterwards.
 class WorkingDir {
 public:

@@ -1,0 +1,74 @@
+// The process on Windows: a console's Ctrl-C and the end of the session. Windows has no
+// SIGTERM: a console sends its events to a handler on a thread of its own, and logging off
+// sends the window WM_QUERYENDSESSION and WM_ENDSESSION, which SDL 2.26 passes by.
+#include <SDL.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <string>
+
+#include "platform/process.h"
+
+namespace {
+
+volatile LONG termination_mark = 0;
+int (*session_last_words)() = nullptr;
+
+// Runs on the console's own thread: the quit event goes into SDL's queue (which takes events
+// from any thread) and the game saves on its way out through main, as for a close click.
+BOOL WINAPI console_event(DWORD event) {
+    InterlockedExchange(&termination_mark, 1);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    // A closing console ends the process once this returns: wait here while main saves and
+    // returns (which ends the process, and this thread with it).
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(5000);
+    return TRUE;
+}
+
+// Every window message passes here before SDL handles it.
+void SDLCALL session_message(void*, void*, unsigned int message, Uint64 wparam, Sint64) {
+    if (!session_last_words) return;
+    // Saved at the question already: some sessions end without the answer's message.
+    if (message == WM_QUERYENDSESSION) session_last_words();
+    if (message == WM_ENDSESSION && wparam) {
+        InterlockedExchange(&termination_mark, 1);
+        const int status = session_last_words();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Windows ends the process once this message is answered; nothing else may run first.
+        ExitProcess(static_cast<UINT>(status));
+    }
+}
+
+}  // namespace
+
+void watch_termination_signals() { SetConsoleCtrlHandler(console_event, TRUE); }
+
+bool termination_requested() { return InterlockedCompareExchange(&termination_mark, 0, 0) != 0; }
+
+void save_when_session_ends(int (*last_words)()) {
+    session_last_words = last_words;
+    SDL_SetWindowsMessageHook(session_message, nullptr);
+}
+
+void keep_log(const std::string& path) {
+    constexpr long long largest_log = 1 << 20;
+    const std::wstring name = [&] {
+        std::wstring text(path.size(), L'\0');
+        const int n = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(),
+                                          static_cast<int>(text.size()));
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return text;
+    }();
+    // The first start has no save folder yet; its messages belong in the log too.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    const bool large = GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &info) &&
+                       ((static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > largest_log;
+    if (_wfreopen(name.c_str(), large ? L"wb" : L"ab", stderr)) setvbuf(stderr, nullptr, _IONBF, 0);
+}
