@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick python3-xlib strace
+  xvfb xdotool imagemagick python3-xlib strace ccache
 )
 
 install_missing() {
@@ -31,7 +31,16 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# A compiler cache shared by every build folder and every clone on this machine (paths are taken
+# relative to the clone), so a second build compiles only what changed.
+export CCACHE_BASEDIR=$ROOT
+cache_options() {
+  command -v ccache >/dev/null && echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  return 0
+}
+
 configure_and_build() {
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # shellcheck disable=SC2046  # the options are words without spaces
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(cache_options) "$@"
   cmake --build "$BUILD" -j"$(nproc)"
 }

@@ -28,7 +28,7 @@ configure_and_build -DVORREL_WERROR=ON
 
 stage "sanitizer build and tests"
 ASAN_BUILD=$ROOT/build-sanitize
-cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DVORREL_SANITIZE=ON -DVORREL_WERROR=ON -DVORREL_BENCH=OFF
+cmake -S "$ROOT" -B "$ASAN_BUILD" $(cache_options) -DCMAKE_BUILD_TYPE=Debug -DVORREL_SANITIZE=ON -DVORREL_WERROR=ON -DVORREL_BENCH=OFF
 cmake --build "$ASAN_BUILD" -j"$JOBS"
 # Leak checks cover our code; fontconfig's lifetime cache is suppressed. The real executable under
 # X11 (the shell tests) also loads X and D-Bus libraries whose leaks are not ours, so those runs
@@ -43,7 +43,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 if [ -f "$ROOT/fuzz/CMakeLists.txt" ]; then
   stage "clang++ build of everything, and the fuzzers"
   FUZZ_BUILD=$ROOT/build-fuzz
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" $(cache_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORREL_FUZZ=ON -DVORREL_WERROR=ON -DVORREL_TESTS=ON -DVORREL_BENCH=ON
   cmake --build "$FUZZ_BUILD" -j"$JOBS"
   bash "$ROOT/fuzz/run.sh" "$FUZZ_BUILD" "${VORREL_FUZZ_SECONDS:-30}"
