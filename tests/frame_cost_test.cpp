@@ -76,7 +76,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     box(2, colors::bgred, "Core: " + std::to_string(data.core));
     box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
-    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal));
+    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal, play.cache.new_level));
 }
 
 TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveAllocateNothingAndDrawTheBoardOnce) {

@@ -1,5 +1,6 @@
 // The information panel: what it says for the mouse over each kind of tile and each tower level,
-// for the next and the running wave, and why a refused click did nothing, for three seconds.
+// what a tower's next level gives, for the next and the running wave, and why a refused click
+// did nothing, for three seconds.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -66,12 +67,16 @@ TEST_F(PanelTest, UnderTheMouseItSaysWhatAClickThereWouldDo) {
     };
     const Case cases[] = {
         {"blue level 1", [] { blue_tower_at_level(1); data.money = 25; }, {3, 2},
-         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money"}},
+         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money", "level 2: damage 2–6", "reach:"}},
         {"blue level 2, a money short", [] { blue_tower_at_level(2); data.money = 74; }, {3, 2},
          {"Here: blue tower", "upgrade: need 75 money"}},
         {"blue level 3", [] { blue_tower_at_level(3); data.money = 150; }, {3, 2}, {"upgrade: 150 money"}},
         {"blue level 4", [] { blue_tower_at_level(4); data.money = 0; }, {3, 2}, {"upgrade: need 250 money"}},
         {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2}, {"Here: blue tower", "at its top level"}},
+        {"white level 1: the next level reaches no further", [] {
+             data.towers.emplace_back(Pos{2, 1}, "white");
+             data.money = 20;
+         }, {2, 1}, {"upgrade: 20 money", "level 2: damage 2–6", "reach: the same"}},
         {"white level 3", [] {
              Tower& t = data.towers.emplace_back(Pos{2, 1}, "white");
              t.level = 3;
@@ -126,19 +131,24 @@ TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
              data.level = 2;
              data.wave = 3;
              enemies = KindList(17, "imp");
-         }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "many of one kind", "17 enemies",
-             "health 6 to 21"}},
+         }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "17 enemies, one kind",
+             "normal health", "health 6 to 21"}},
         {"tough wave", [] {
              tactic = "large-hp";
              enemies = KindList(5, "imp");
-         }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies", "health 3 to 18"}},
+         }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies, one kind",
+             "health 3 to 18"}},
         {"a running wave", [] {
              tower_type = "red";
              tactic = "few-of-many";
              wave_active = true;
-             enemies = KindList(4, "imp");
-         }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "a few of many kinds", "4 still to come",
+             enemies = {"imp", "bat", "imp", "owl"};
+         }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "4 still to come, 3 kinds",
              "health 1 to 6"}},
+        {"few-of-many that drew one kind says one kind", [] {
+             tactic = "few-of-many";
+             enemies = KindList(12, "owl");
+         }, {"12 enemies, one kind"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,28 +219,40 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
     }
 }
 
-// In play the reason shows from the frame after the click for three seconds of passes, then goes.
-TEST_F(PanelTest, TheReasonShowsForThreeSecondsOfPasses) {
+// In play the reason shows from the frame after the click for three seconds of the clock, at
+// 1x and at 2x alike (twice the passes then), and a click that builds takes it away at once.
+TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEitherSpeed) {
     SDL_Surface* surface = test_surface();
-    ScriptedClock clock;
-    Play play;
-    ASSERT_TRUE(enter_play(surface, play));
-    game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
-    data.money = 0;
-    const SDL_Point at = tile_middle({5, 1});
-    push_click(at);
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
-    for (int pass = 1; pass < 180; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
-    // A click that does something says nothing new, and leaves the panel without a reason.
-    data.money = 10;
-    push_click(at);
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(data.towers.size(), 1u);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none);
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "2x" : "1x");
+        reset_state();
+        SetUp();
+        ScriptedClock clock;
+        Play play;
+        ASSERT_TRUE(enter_play(surface, play));
+        play.fast_forward = fast;
+        game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
+        data.money = 0;
+        const SDL_Point at = tile_middle({5, 1});
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
+        const int passes = fast ? 2 * 180 : 180;  // three seconds of shown frames
+        for (int pass = 1; pass < passes; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
+        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at either speed";
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
+        // Refused again, then a click that builds: the old reason would now be wrong.
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        ASSERT_EQ(play.cache.refusal.why, Refusal::Why::money);
+        data.money = 10;
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(data.towers.size(), 1u);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "a build left the refusal up";
+    }
 }
 
 // The mouse reaches the panel through the loop's events, as frame positions.

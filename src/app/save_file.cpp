@@ -33,6 +33,7 @@ Outcome continue_game(SDL_Surface* surface) {
     if (!loaded) {
         // Nothing has changed yet: the menu stays, with the progress it had.
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
+        menu_message = path_taken(save_path) ? "Cannot continue: " + error : "Nothing to continue: no saved game yet";
         return Outcome::back;
     }
     data = std::move(*loaded);

@@ -30,6 +30,8 @@ void SystemClock::tick(int fps) {
 }
 #endif
 
+uint64_t FrameClock::now_ms() { return SDL_GetTicks64(); }
+
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 
 // A key-waiting screen rests until something happens (a key, a resize, an uncovering) instead

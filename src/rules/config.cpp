@@ -15,6 +15,7 @@ std::string mode = "campaign";
 bool sound_on = true;
 bool record_touched = false;
 int passes_since_shot_sound = shot_gap;
+std::string menu_message;
 
 void reset_state() {
     data = Record{};
@@ -30,4 +31,5 @@ void reset_state() {
     sound_on = true;
     record_touched = false;
     passes_since_shot_sound = shot_gap;
+    menu_message.clear();
 }

@@ -12,10 +12,23 @@
 
 namespace {
 
+// A light ring a pixel clear of the selector square: the blue square alone hardly stands out
+// from the black.
+void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square) {
+    constexpr int gap = 1, thick = 2;
+    const int out = gap + thick;
+    const SDL_Rect r{square.x - out, square.y - out, square.w + 2 * out, square.h + 2 * out};
+    fill_rect(surface, {r.x, r.y, r.w, thick}, colors::bggray);
+    fill_rect(surface, {r.x, r.y + r.h - thick, r.w, thick}, colors::bggray);
+    fill_rect(surface, {r.x, r.y, thick, r.h}, colors::bggray);
+    fill_rect(surface, {r.x + r.w - thick, r.y, thick, r.h}, colors::bggray);
+}
+
 // Everything of a frame but the HUD, in the frame's order. With a clip rectangle set on the
 // surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
 void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
     fill_surface(surface, colors::black);
+    blit_selector_outline(surface, layout.tower_sqr);
     blit_at(surface, assets.tower.gui_square[cache.selected], layout.tower_sqr.x, layout.tower_sqr.y);
     blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
     if (assets.keys_label) blit_at(surface, assets.keys_label, layout.keys_line.x, layout.keys_line.y);
@@ -222,7 +235,7 @@ bool hud_news(const std::array<HudText, 4>& hud) {
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     const int whole_draws = cache.background_draws;
-    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal);
+    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal, cache.new_level);
     if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place

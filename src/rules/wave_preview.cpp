@@ -1,0 +1,66 @@
+// What the coming wave and the next tower level hold, from the rules' own state and numbers.
+#include "rules/wave_preview.h"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "rules/config.h"
+
+bool WavePreview::operator==(const WavePreview& o) const {
+    return std::tie(enemies, kinds, tough, health_low, health_high) ==
+           std::tie(o.enemies, o.kinds, o.tough, o.health_low, o.health_high);
+}
+
+namespace {
+
+// A queue is drawn from at most five kinds, so a short list beats a set.
+int64_t distinct_kinds(const KindList& queue) {
+    std::vector<const std::string*> seen;
+    for (const std::string& kind : queue) {
+        const bool known = std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == kind; });
+        if (!known) seen.push_back(&kind);
+    }
+    return static_cast<int64_t>(seen.size());
+}
+
+}  // namespace
+
+WavePreview wave_preview() {
+    WavePreview p;
+    p.enemies = static_cast<int64_t>(enemies.size());
+    p.kinds = distinct_kinds(enemies);
+    // The tactic drawn with this queue is the one it is played under, and the enemy takes its
+    // health from the wave and level at the moment it enters (Enemy's constructor).
+    p.tough = tactic == "large-hp";
+    const int64_t scale = p.tough ? 3 : 1;
+    p.health_low = data.wave * data.level * scale;
+    p.health_high = data.wave * (data.level + 5) * scale;
+    return p;
+}
+
+namespace {
+
+// The number of tiles within the reach of range, up to the farthest any level reaches.
+int64_t tiles_reached(int64_t range) {
+    int64_t count = 0;
+    for (int64_t dy = -3; dy <= 3; ++dy) {
+        for (int64_t dx = -3; dx <= 3; ++dx) count += in_reach(dx * dx + dy * dy, range) ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+UpgradePreview upgrade_preview(const Tower& tower) {
+    UpgradePreview p;
+    p.possible = tower.level < tower.max_level;
+    if (!p.possible) return p;
+    // Tower::upgrade: damage grows by a weighted draw of 1 to max_upgrade_bonus, range by one.
+    p.damage_low = tower.damage + 1;
+    p.damage_high = tower.damage + max_upgrade_bonus;
+    p.range = tower.range + 1;
+    p.reaches_more = tiles_reached(p.range) > tiles_reached(tower.range);
+    return p;
+}
