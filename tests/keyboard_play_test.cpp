@@ -40,6 +40,7 @@ bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == 
 
 // Where the first press puts the cursor and where the next ones take it.
 TEST(BoardCursor, ArrowsMoveItWithinTheBoard) {
+    test_surface();  // the layout reads the font's line height
     struct Case {
         const char* name;
         bool shown;
@@ -94,9 +95,11 @@ TEST_F(KeyboardPlayTest, TheOutlineShowsUntilTheMouseMoves) {
     keys(*play, {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT});
     ASSERT_TRUE(play->cursor.shown);
     ASSERT_EQ(play->cursor.tile, tile);
+    pass(*play);  // keys are handled after the frame is drawn: the next frame shows them
     EXPECT_TRUE(same(corner_of(tile), colors::white));
     EXPECT_EQ(panel_facts(play->cache.mouse, Refusal{}).hover, Hover::floor);
     push_motion(tile_middle({8, 2}));  // over the wall
+    pass(*play);
     pass(*play);
     EXPECT_FALSE(play->cursor.shown);
     EXPECT_TRUE(same(corner_of(tile), before)) << "the outline stayed on the board";

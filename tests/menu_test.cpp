@@ -227,6 +227,7 @@ TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
         MainMenu menu(surface);
         run(menu, {{}});
         for (size_t i = 0; i + 1 < c.to_message.size(); ++i) run(menu, {c.to_message[i]});
+        run(menu, {{}});  // a pass draws what the one before it handled
         const int entries_ink = count_ink(surface, entries);
         const InkBox entries_box = ink_box(surface, entries);
         EXPECT_EQ(count_ink(surface, below), 0);
@@ -236,7 +237,7 @@ TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
         EXPECT_EQ(count_ink(surface, entries), entries_ink) << "the entries or the arrow moved";
         EXPECT_EQ(ink_box(surface, entries), entries_box);
         EXPECT_GT(count_ink(surface, below), 0) << "no message under the entries";
-        run(menu, {{key(SDLK_UP)}});
+        run(menu, {{key(SDLK_UP)}, {}});
         EXPECT_TRUE(menu_message.empty());
         EXPECT_EQ(count_ink(surface, below), 0) << "the message stayed after a key";
         EXPECT_EQ(menu.selected(), (c.selected + 4) % 5) << "the key did its own work too";

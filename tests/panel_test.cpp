@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/text.h"
+#include "screen_test.h"
 #include "units_fixture.h"
 #include "view/panel.h"
 
@@ -271,6 +272,42 @@ TEST_F(PanelTest, TheLoopTellsThePanelWhereTheMouseIs) {
     SDL_PushEvent(&leave);
     ASSERT_EQ(play_pass(surface, play), PassEnd::next);
     EXPECT_FALSE(play.cache.mouse) << "the mouse left the window";
+}
+
+// At a new level the panel says so, and that the towers stay, for five seconds of the clock;
+// entering play at any level says nothing.
+TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
+    SDL_Surface* surface = test_surface();
+    SandboxFolder sandbox(true);  // the tests' own maps 1 and 2
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.new_level, 0) << "entering play is no new level";
+    data.towers.emplace_back(Pos{3, 3}, "white");
+    data.wave = 10;
+    wave_active = true;
+    enemies.clear();
+    active_enemies.push_back(std::make_shared<Enemy>(*game_map->entrance, "a", 0, 0));  // the last one, dead
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // the wave closes, level 2 begins
+    ASSERT_EQ(data.level, 2);
+    EXPECT_EQ(play.cache.new_level, 2);
+    const std::vector<std::string> lines =
+        lines_of(panel_facts(std::nullopt, Refusal{}, play.cache.new_level));
+    EXPECT_TRUE(shows(lines, "Level 2 begins")) << joined(lines);
+    EXPECT_TRUE(shows(lines, "towers stay where they stand")) << joined(lines);
+    EXPECT_EQ(data.towers.front().pos(), (Pos{3, 3}));
+    play.fast_forward = true;  // seconds of the clock, not passes
+    const uint64_t start = clock.now_ms();
+    int passes = 0;
+    while (clock.now_ms() + 20 < start + 5000) {
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        ++passes;
+    }
+    EXPECT_EQ(play.cache.new_level, 2) << "gone before five seconds";
+    EXPECT_GT(passes, 5 * 60 + 60) << "at 2x, five seconds hold more than 300 passes";
+    for (int pass = 0; pass < 4; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.new_level, 0) << "still there after five seconds";
 }
 
 }  // namespace
