@@ -61,6 +61,7 @@ protected:
 // The frame as the loop draws it without any cache: every part in order, every text rendered.
 void draw_anew(SDL_Surface* s, const Play& play) {
     fill_surface(s, colors::black);
+    blit_selector_outline(s, play.layout.tower_sqr);
     blit_at(s, play.assets.tower.gui_square[tower_kind_index(tower_type)], play.layout.tower_sqr.x,
             play.layout.tower_sqr.y);
     blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);

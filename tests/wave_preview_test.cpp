@@ -81,6 +81,27 @@ TEST_F(WavePreviewTest, ThePreviewIsWhatSpawnsOverManySeeds) {
     EXPECT_GT(one_kind_from_many, 0);
 }
 
+// Kinds are counted by name however the queue came to be: repeats, order, and more kinds than
+// any rule draws (a queue from elsewhere).
+TEST_F(WavePreviewTest, KindsAreCountedByName) {
+    struct Case {
+        KindList queue;
+        int64_t kinds;
+    };
+    KindList many;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i) many.push_back("kind" + std::to_string(i));
+    }
+    const Case cases[] = {
+        {{}, 0}, {{"ant"}, 1}, {{"ant", "ant", "ant"}, 1}, {{"ant", "bat", "ant", "cat", "bat"}, 3}, {many, 20},
+    };
+    for (const Case& c : cases) {
+        enemies = c.queue;
+        EXPECT_EQ(wave_preview().kinds, c.kinds) << c.queue.size() << " queued";
+        EXPECT_EQ(wave_preview().enemies, static_cast<int64_t>(c.queue.size()));
+    }
+}
+
 // The range of health is exact: its ends are drawn too, for a wave of each strength.
 TEST_F(WavePreviewTest, TheHealthRangeIsReachedAtBothEnds) {
     for (const char* t : {"many-of-one", "large-hp"}) {

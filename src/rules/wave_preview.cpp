@@ -2,9 +2,10 @@
 #include "rules/wave_preview.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "rules/config.h"
 
@@ -15,14 +16,25 @@ bool WavePreview::operator==(const WavePreview& o) const {
 
 namespace {
 
-// A queue is drawn from at most five kinds, so a short list beats a set.
+// A queue is drawn from at most five kinds, so a short fixed list beats a set, and the panel asks
+// every frame without allocating. Past the list's room (a queue no rule builds) the earlier part
+// of the queue is searched instead.
 int64_t distinct_kinds(const KindList& queue) {
-    std::vector<const std::string*> seen;
-    for (const std::string& kind : queue) {
-        const bool known = std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == kind; });
-        if (!known) seen.push_back(&kind);
+    std::array<const std::string*, 16> seen{};
+    size_t known = 0;
+    int64_t count = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const std::string& kind = queue[i];
+        const auto listed = seen.begin() + static_cast<std::ptrdiff_t>(known);
+        if (std::any_of(seen.begin(), listed, [&](const std::string* s) { return *s == kind; })) continue;
+        if (known == seen.size() && std::find(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(i), kind) !=
+                                        queue.begin() + static_cast<std::ptrdiff_t>(i)) {
+            continue;
+        }
+        if (known < seen.size()) seen[known++] = &kind;
+        ++count;
     }
-    return static_cast<int64_t>(seen.size());
+    return count;
 }
 
 }  // namespace

@@ -12,18 +12,6 @@
 
 namespace {
 
-// A light ring a pixel clear of the selector square: the blue square alone hardly stands out
-// from the black.
-void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square) {
-    constexpr int gap = 1, thick = 2;
-    const int out = gap + thick;
-    const SDL_Rect r{square.x - out, square.y - out, square.w + 2 * out, square.h + 2 * out};
-    fill_rect(surface, {r.x, r.y, r.w, thick}, colors::bggray);
-    fill_rect(surface, {r.x, r.y + r.h - thick, r.w, thick}, colors::bggray);
-    fill_rect(surface, {r.x, r.y, thick, r.h}, colors::bggray);
-    fill_rect(surface, {r.x + r.w - thick, r.y, thick, r.h}, colors::bggray);
-}
-
 // Everything of a frame but the HUD, in the frame's order. With a clip rectangle set on the
 // surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
 void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
