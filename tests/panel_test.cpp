@@ -2,6 +2,7 @@
 // what a tower's next level gives, for the next and the running wave, and why a refused click
 // did nothing, for three seconds.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,48 @@ TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
     EXPECT_GT(passes, 5 * 60 + 60) << "at 2x, five seconds hold more than 300 passes";
     for (int pass = 0; pass < 4; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
     EXPECT_EQ(play.cache.new_level, 0) << "still there after five seconds";
+}
+
+double luminance(SDL_Color c) {
+    const auto lin = [](Uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(SDL_Color a, SDL_Color b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Without full colour: the selector square has a ring that stands 3:1 from the black around it
+// whatever kind it shows, and the keys line's text 4.5:1.
+TEST_F(PanelTest, TheSelectorRingAndTheKeysLineStandOutFromBlack) {
+    SDL_Surface* surface = test_surface();
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    const SDL_Rect sq = play.layout.tower_sqr;
+    for (const TowerKind& kind : tower_kinds) {
+        SCOPED_TRACE(kind.name);
+        tower_type = kind.name;
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        const SDL_Color black = read_pixel(surface, 5, 795);
+        // The ring's four sides, at their middles, a pixel or two outside the square.
+        for (const SDL_Point p : {SDL_Point{sq.x + sq.w / 2, sq.y - 3}, SDL_Point{sq.x + sq.w / 2, sq.y + sq.h + 2},
+                                  SDL_Point{sq.x - 3, sq.y + sq.h / 2}, SDL_Point{sq.x + sq.w + 2, sq.y + sq.h / 2}}) {
+            EXPECT_GE(contrast(read_pixel(surface, p.x, p.y), black), 3.0) << p.x << "," << p.y;
+        }
+    }
+    const SDL_Color black = read_pixel(surface, 5, 795);
+    double best = 1.0;
+    for (int y = play.layout.keys_line.y; y < play.layout.keys_line.y + 20; ++y) {
+        for (int x = play.layout.keys_line.x; x < play.layout.keys_line.x + 60; ++x) {
+            best = std::max(best, contrast(read_pixel(surface, x, y), black));
+        }
+    }
+    EXPECT_GE(best, 4.5);
 }
 
 }  // namespace
