@@ -4,6 +4,7 @@
 #include "rules/colors.h"
 #include "rules/config.h"
 #include "app/gameplay.h"
+#include "app/board_cursor.h"
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
@@ -21,12 +22,21 @@ namespace {
 
 bool game_over() { return campaign_finished() || data.core <= 0; }
 
-// The keys of play besides Escape: M and F here, the board's commands where the clicks go.
+void handle_click(int x, int y, Play& play);
+
+// The keys of play besides Escape: M, F and H here, the board cursor's keys, and the board's
+// commands where the clicks go.
 void handle_key(SDL_Keycode key, Play& play) {
     if (key == SDLK_m) {
         toggle_sound();
     } else if (key == SDLK_f) {
         play.fast_forward = !play.fast_forward;
+    } else if (key == SDLK_h) {
+        play.help_shown = !play.help_shown;
+    } else if (move_board_cursor(play.cursor, key, play.cache.mouse)) {
+        play.cache.mouse = tile_middle(play.cursor.tile);  // the panel describes the cursor's tile
+    } else if (const auto click = board_cursor_click(play.cursor, key)) {
+        handle_click(click->x, click->y, play);
     } else {
         issue_key(key);
     }
@@ -42,18 +52,27 @@ void blit_fast_mark(SDL_Surface* surface, Play& play) {
 
 enum class Leave { stay, escape, quit };
 
-constexpr int refusal_shown_passes = 3 * 60;  // three seconds of passes
+// Counted on the clock, not in passes: fast-forward runs twice the passes in a second.
+constexpr uint64_t refusal_shown_ms = 3000;
+constexpr uint64_t new_level_shown_ms = 5000;
 
 void handle_click(int x, int y, Play& play) {
     const Refusal refusal = issue_command(x, y);
-    if (refusal.why == Refusal::Why::none) return;
+    if (refusal.why == Refusal::Why::none) {
+        // A build or upgrade that went through makes the old reason wrong.
+        if (play.layout.board_clicks.contains(x, y)) play.cache.refusal = Refusal{};
+        return;
+    }
     play.cache.refusal = refusal;
-    play.refusal_passes = refusal_shown_passes;
+    play.refusal_until_ms = frame_clock().now_ms() + refusal_shown_ms;
 }
 
 // The mouse and Tab only change what the panel and the board's hidden facts show.
 void handle_pointer(const SDL_Event& event, Play& play) {
-    if (event.type == SDL_MOUSEMOTION) play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_MOUSEMOTION) {
+        play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+        play.cursor.shown = false;  // the mouse's player: the outline would only be in the way
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) play.cache.mouse.reset();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) play.tab_held = false;
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_TAB) play.tab_held = true;
@@ -73,9 +92,28 @@ Leave handle_events(Play& play) {
     return Leave::stay;
 }
 
-// A refusal shows for a while, then the panel lets it go.
-void count_down_refusal(Play& play) {
-    if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
+// A refusal and a new level's word show for a while, then the panel lets them go.
+void count_down_messages(Play& play) {
+    const uint64_t now = frame_clock().now_ms();
+    if (play.cache.refusal.why != Refusal::Why::none && now >= play.refusal_until_ms) play.cache.refusal = Refusal{};
+    if (play.cache.new_level != 0 && now >= play.new_level_until_ms) play.cache.new_level = 0;
+}
+
+// At a new level the map changes under the towers, which stay on their tiles.
+void notice_new_level(Play& play) {
+    if (data.level != play.level_seen && play.level_seen != 0) {
+        play.cache.new_level = data.level;
+        play.new_level_until_ms = frame_clock().now_ms() + new_level_shown_ms;
+    }
+    play.level_seen = data.level;
+}
+
+// What shows over the board and the rules' drawing, on request only.
+void blit_overlays(SDL_Surface* surface, Play& play) {
+    // The hidden facts go over the enemies and shots while Tab is held.
+    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
+    blit_board_cursor(surface, play.cursor);
+    if (play.help_shown) blit_help_card(surface, play.help);
 }
 
 }  // namespace
@@ -87,18 +125,19 @@ bool enter_play(SDL_Surface* surface, Play& play) {
     if (campaign_finished()) return true;
     if (!new_map()) return false;
     send_off_stranded_enemies();
+    play.level_seen = data.level;
     return true;
 }
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
-    count_down_refusal(play);
+    count_down_messages(play);
     draw_frame(surface, play.assets, play.layout, play.cache);
     if (play.fast_forward) blit_fast_mark(surface, play);
     if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+    notice_new_level(play);
     blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
     blit_shots(surface, play.step.shots);
-    // The hidden facts go over the enemies and shots while Tab is held.
-    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
+    blit_overlays(surface, play);
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;
     if (leave == Leave::quit) return PassEnd::quit;
@@ -123,5 +162,8 @@ Outcome gameplay(SDL_Surface* surface) {
         if (end == PassEnd::quit) return Outcome::quit;
     }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
+    // The record stays as it ended, so "new" and "endless" lead straight back to the credits.
+    menu_message = std::string(data.core <= 0 ? "Game over" : "Campaign finished") +
+                   ": start the program again for a new campaign";
     return credits(surface);
 }

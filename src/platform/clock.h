@@ -16,6 +16,9 @@ public:
     // Rests until an event is queued or the time is up: a screen that changes only on input
     // (the main menu) leaves the machine alone in between.
     virtual void wait_for_events(uint32_t timeout_ms) { (void)timeout_ms; }
+    // Milliseconds since some fixed moment: what a message's few seconds are counted in, so
+    // that they last as long at double speed.
+    virtual uint64_t now_ms();
 };
 
 class SystemClock : public FrameClock {
