@@ -23,6 +23,8 @@ namespace {
 bool game_over() { return campaign_finished() || data.core <= 0; }
 
 void handle_click(int x, int y, Play& play);
+void toggle_pause(Play& play);
+void refuse_while_paused(Play& play);
 
 // The keys of play besides Escape: M, F and H here, the board cursor's keys, and the board's
 // commands where the clicks go.
@@ -33,6 +35,10 @@ void handle_key(SDL_Keycode key, Play& play) {
         play.fast_forward = !play.fast_forward;
     } else if (key == SDLK_h) {
         play.help_shown = !play.help_shown;
+    } else if (key == SDLK_p) {
+        toggle_pause(play);
+    } else if (key == SDLK_SPACE && play.paused) {
+        refuse_while_paused(play);
     } else if (move_board_cursor(play.cursor, key, play.cache.mouse)) {
         play.cache.mouse = tile_middle(play.cursor.tile);  // the panel describes the cursor's tile
     } else if (const auto click = board_cursor_click(play.cursor, key)) {
@@ -42,12 +48,15 @@ void handle_key(SDL_Keycode key, Play& play) {
     }
 }
 
-// Bottom left, level with the wave button: nothing of the board or the HUD is there.
-void blit_fast_mark(SDL_Surface* surface, Play& play) {
-    if (!play.fast_mark) play.fast_mark = render_text("2x", colors::white);
-    if (!play.fast_mark) return;
-    const SDL_Rect at = below(play.layout.fast_mark, play.fast_mark->w, play.fast_mark->h);
-    blit_at(surface, play.fast_mark.get(), at.x, at.y);
+// Bottom left, level with the wave button: nothing of the board or the HUD is there. A pause
+// shows there instead of "2x": time stands either way, and the speed comes back with it.
+void blit_marks(SDL_Surface* surface, Play& play) {
+    SurfacePtr& mark = play.paused ? play.pause_mark : play.fast_mark;
+    if (!play.paused && !play.fast_forward) return;
+    if (!mark) mark = render_text(play.paused ? "paused" : "2x", colors::white);
+    if (!mark) return;
+    const SDL_Rect at = below(play.layout.fast_mark, mark->w, mark->h);
+    blit_at(surface, mark.get(), at.x, at.y);
 }
 
 enum class Leave { stay, escape, quit };
@@ -56,15 +65,49 @@ enum class Leave { stay, escape, quit };
 constexpr uint64_t refusal_shown_ms = 3000;
 constexpr uint64_t new_level_shown_ms = 5000;
 
+// The messages' clock: it stands while play is paused, so that no message runs out unread.
+uint64_t messages_ms(const Play& play) { return play.paused ? play.paused_at_ms : frame_clock().now_ms(); }
+
+void refuse(Play& play, Refusal refusal) {
+    play.cache.refusal = refusal;
+    play.refusal_until_ms = messages_ms(play) + refusal_shown_ms;
+}
+
+// Space or the wave button while paused: the wave would start with time standing still.
+void refuse_while_paused(Play& play) {
+    play_sound(Sound::refused);
+    refuse(play, Refusal{Refusal::Why::paused, 0});
+}
+
+// Building and upgrading stay open while paused: they change no rule of play, and pausing to
+// build is what players do.
+void toggle_pause(Play& play) {
+    const uint64_t now = frame_clock().now_ms();
+    if (!play.paused) {
+        play.paused = true;
+        play.paused_at_ms = now;
+        return;
+    }
+    play.paused = false;
+    // The messages go on from where the pause held them.
+    const uint64_t held = now - play.paused_at_ms;
+    play.refusal_until_ms += held;
+    play.new_level_until_ms += held;
+    if (play.cache.refusal.why == Refusal::Why::paused) play.cache.refusal = Refusal{};
+}
+
 void handle_click(int x, int y, Play& play) {
+    if (play.paused && play.layout.wave_button_clicks.contains(x, y)) {
+        refuse_while_paused(play);
+        return;
+    }
     const Refusal refusal = issue_command(x, y);
     if (refusal.why == Refusal::Why::none) {
         // A build or upgrade that went through makes the old reason wrong.
         if (play.layout.board_clicks.contains(x, y)) play.cache.refusal = Refusal{};
         return;
     }
-    play.cache.refusal = refusal;
-    play.refusal_until_ms = frame_clock().now_ms() + refusal_shown_ms;
+    refuse(play, refusal);
 }
 
 // The mouse and Tab only change what the panel and the board's hidden facts show.
@@ -94,7 +137,7 @@ Leave handle_events(Play& play) {
 
 // A refusal and a new level's word show for a while, then the panel lets them go.
 void count_down_messages(Play& play) {
-    const uint64_t now = frame_clock().now_ms();
+    const uint64_t now = messages_ms(play);
     if (play.cache.refusal.why != Refusal::Why::none && now >= play.refusal_until_ms) play.cache.refusal = Refusal{};
     if (play.cache.new_level != 0 && now >= play.new_level_until_ms) play.cache.new_level = 0;
 }
@@ -132,9 +175,15 @@ bool enter_play(SDL_Surface* surface, Play& play) {
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
     count_down_messages(play);
     draw_frame(surface, play.assets, play.layout, play.cache);
-    if (play.fast_forward) blit_fast_mark(surface, play);
-    if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
-    notice_new_level(play);
+    blit_marks(surface, play);
+    if (play.paused) {
+        // The board stands: the enemies where the state has them, and no shot, as none is fired.
+        see_enemies(play.step.enemies);
+        play.step.shots.clear();
+    } else {
+        if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        notice_new_level(play);
+    }
     blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
     blit_shots(surface, play.step.shots);
     blit_overlays(surface, play);
@@ -143,7 +192,8 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     if (leave == Leave::quit) return PassEnd::quit;
     // Fast-forward: the first pass of each pair goes straight on to the next, without the
     // wait or the flip, so a second holds twice the passes and every timer still counts passes.
-    play.unshown = play.fast_forward && !play.unshown;
+    // A paused pass is always shown: no rules pass is there to pair.
+    play.unshown = play.fast_forward && !play.paused && !play.unshown;
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);

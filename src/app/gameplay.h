@@ -31,6 +31,11 @@ struct Play {
     uint64_t new_level_until_ms = 0;
     bool help_shown = false;  // H: the card of every key and mouse action, until H again
     HelpCardImages help;
+    // P: nothing of the rules advances, and the messages' clock holds, until P again. Leaving
+    // play ends it: the next entry starts with a fresh Play.
+    bool paused = false;
+    uint64_t paused_at_ms = 0;  // the clock's time when the pause began
+    SurfacePtr pause_mark;      // "paused", made when first needed
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
@@ -40,7 +45,8 @@ bool enter_play(SDL_Surface* surface, Play& play);
 enum class PassEnd { next, leave, quit };
 // One pass after the end test: the frame as the pass finds it, the rules' step (spawning and
 // firing, wave close, level advance, movement), the enemies and shots it reports, events, the clock's wait and the flip. PassEnd::leave and PassEnd::quit (a close
-// request) end the loop at once.
+// request) end the loop at once. While paused the step is left out and the enemies are drawn
+// where they stand.
 // In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
 // Back to the menu on Escape, at the end of the game or when play cannot go on; a quit on a
