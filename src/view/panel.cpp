@@ -69,7 +69,7 @@ std::string refusal_text(const Refusal& r) {
         case Refusal::Why::money: return "need " + std::to_string(r.cost) + " money";
         case Refusal::Why::not_floor: return "not a floor tile";
         case Refusal::Why::top_level: return "top level";
-        case Refusal::Why::paused: return "paused: P resumes, then the wave";
+        case Refusal::Why::paused: return "paused: P to go on";
         default: return "";
     }
 }
