@@ -161,4 +161,40 @@ TEST_F(BoardFactsTest, TabShowsTheFactsWhileHeldAndTheBoardComesBackWhole) {
     EXPECT_TRUE(pixels_of(surface) == before) << "the board is not as it was before Tab";
 }
 
+// Without colour: Tab names each tower's kind with its level, so red 1 and green 2 (alike under
+// deuteranopia) or white 3 and blue 5 (both near black) read apart, and each live enemy's health.
+TEST_F(BoardFactsTest, TabNamesEachTowerAndEachEnemysHealth) {
+    EXPECT_EQ(tower_mark(0, 1), "W1");
+    EXPECT_EQ(tower_mark(1, 2), "R2");
+    EXPECT_EQ(tower_mark(2, 5), "B5");
+    EXPECT_EQ(tower_mark(3, 2), "G2");
+    const auto corner = [](SDL_Surface* s, Pos tile, int w, int h, int dy = 0) {
+        std::vector<Uint32> out;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const SDL_Color c = read_pixel(s, static_cast<int>(tile_left(tile.x)) + x,
+                                               static_cast<int>(tile_top(tile.y)) + dy + y);
+                out.push_back(static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b);
+            }
+        }
+        return out;
+    };
+    data.towers.emplace_back(Pos{3, 2}, "red").level = 2;
+    data.towers.emplace_back(Pos{5, 2}, "green").level = 2;
+    active_enemies.push_back(std::make_shared<Enemy>(Pos{7, 4}, "a", 0, 37));
+    active_enemies.push_back(std::make_shared<Enemy>(Pos{9, 4}, "a", 0, 0));  // dead
+    SurfacePtr plain = offscreen();
+    SurfacePtr held = offscreen();
+    BoardFactsImages images;
+    blit_board_facts(held.get(), images, std::nullopt);
+    EXPECT_NE(corner(held.get(), {3, 2}, 24, 16), corner(held.get(), {5, 2}, 24, 16)) << "R2 and G2 read alike";
+    EXPECT_NE(corner(held.get(), {7, 4}, 32, 16, 16), corner(plain.get(), {7, 4}, 32, 16, 16)) << "no health shown";
+    EXPECT_EQ(corner(held.get(), {9, 4}, 32, 32), corner(plain.get(), {9, 4}, 32, 32)) << "a dead enemy's health shown";
+    SurfacePtr other_health = offscreen();
+    active_enemies.front()->health = 38;
+    blit_board_facts(other_health.get(), images, std::nullopt);
+    EXPECT_NE(corner(held.get(), {7, 4}, 32, 16, 16), corner(other_health.get(), {7, 4}, 32, 16, 16))
+        << "37 and 38 read alike";
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ protected:
 // The frame as the loop draws it without any cache: every part in order, every text rendered.
 void draw_anew(SDL_Surface* s, const Play& play) {
     fill_surface(s, colors::black);
+    blit_selector_outline(s, play.layout.tower_sqr);
     blit_at(s, play.assets.tower.gui_square[tower_kind_index(tower_type)], play.layout.tower_sqr.x,
             play.layout.tower_sqr.y);
     blit_at(s, play.assets.type_label, play.layout.type_text_rect.x, play.layout.type_text_rect.y);
@@ -76,7 +77,7 @@ void draw_anew(SDL_Surface* s, const Play& play) {
     box(2, colors::bgred, "Core: " + std::to_string(data.core));
     box(3, colors::bggreen, "Score: " + std::to_string(data.score));
     blit_next_wave(s);
-    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal));
+    blit_panel(s, play.layout.panel, panel_facts(play.cache.mouse, play.cache.refusal, play.cache.new_level));
 }
 
 TEST_F(FrameCostTest, SteadyFramesOfAWalkingWaveAllocateNothingAndDrawTheBoardOnce) {

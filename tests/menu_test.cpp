@@ -1,6 +1,8 @@
 // The main menu, run pass by pass on a real window surface with injected events.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,56 @@ TEST_F(MenuTest, EntriesAndArrowSitWhereTheLineHeightPutsThem) {
         EXPECT_EQ(count_ink(surface, SDL_Rect{0, 0, 1000, 800}), expected_ink) << "something else is drawn";
         EXPECT_TRUE(same_color(read_pixel(surface, 0, 0), SDL_Color{20, 20, 20, 255}));
         EXPECT_TRUE(same_color(read_pixel(surface, 999, 799), SDL_Color{20, 20, 20, 255}));
+    }
+}
+
+// The line under the entries: why "continue" did nothing, and what a lost or finished game
+// means; the entries and the arrow stay as they were, and the next key takes the line away.
+TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& save_file);
+        Batches to_message;
+        int selected;
+        const char* starts;  // how the message begins
+    };
+    const Case cases[] = {
+        {"continue without a save", [](const std::string&) {}, {{key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, 1,
+         "Nothing to continue: no saved game yet"},
+        {"continue with a damaged save", [](const std::string& save) {
+             std::filesystem::create_directories(std::filesystem::path(save).parent_path());
+             std::ofstream(save) << "not a save";
+         }, {{key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, 1, "Cannot continue: ../data/saved_data.pckl: "},
+        {"new after a lost game", [](const std::string&) { data.core = 0; }, {{key(SDLK_RETURN)}}, 0,
+         "Game over: start the program again for a new campaign"},
+        {"new after the last level", [](const std::string&) { data.level = 11; }, {{key(SDLK_RETURN)}}, 0,
+         "Campaign finished: start the program again for a new campaign"},
+    };
+    const int line = line_height();
+    const SDL_Rect entries{0, 0, 1000, 400 + 4 * line};
+    const SDL_Rect below{0, entries.h, 1000, 800 - entries.h};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        c.prepare(sandbox.save_file());
+        MainMenu menu(surface);
+        run(menu, {{}});
+        for (size_t i = 0; i + 1 < c.to_message.size(); ++i) run(menu, {c.to_message[i]});
+        run(menu, {{}});  // a pass draws what the one before it handled
+        const int entries_ink = count_ink(surface, entries);
+        const InkBox entries_box = ink_box(surface, entries);
+        EXPECT_EQ(count_ink(surface, below), 0);
+        run(menu, {c.to_message.back(), {}});
+        EXPECT_EQ(menu_message.rfind(c.starts, 0), 0u) << menu_message;
+        EXPECT_EQ(menu.selected(), c.selected);
+        EXPECT_EQ(count_ink(surface, entries), entries_ink) << "the entries or the arrow moved";
+        EXPECT_EQ(ink_box(surface, entries), entries_box);
+        EXPECT_GT(count_ink(surface, below), 0) << "no message under the entries";
+        run(menu, {{key(SDLK_UP)}, {}});
+        EXPECT_TRUE(menu_message.empty());
+        EXPECT_EQ(count_ink(surface, below), 0) << "the message stayed after a key";
+        EXPECT_EQ(menu.selected(), (c.selected + 4) % 5) << "the key did its own work too";
     }
 }
 

@@ -1,10 +1,13 @@
 // The information panel: what it says for the mouse over each kind of tile and each tower level,
-// for the next and the running wave, and why a refused click did nothing, for three seconds.
+// what a tower's next level gives, for the next and the running wave, and why a refused click
+// did nothing, for three seconds.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "gfx/text.h"
+#include "screen_test.h"
 #include "units_fixture.h"
 #include "view/panel.h"
 
@@ -66,12 +69,16 @@ TEST_F(PanelTest, UnderTheMouseItSaysWhatAClickThereWouldDo) {
     };
     const Case cases[] = {
         {"blue level 1", [] { blue_tower_at_level(1); data.money = 25; }, {3, 2},
-         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money"}},
+         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money", "level 2: damage 2–6", "reach:"}},
         {"blue level 2, a money short", [] { blue_tower_at_level(2); data.money = 74; }, {3, 2},
          {"Here: blue tower", "upgrade: need 75 money"}},
         {"blue level 3", [] { blue_tower_at_level(3); data.money = 150; }, {3, 2}, {"upgrade: 150 money"}},
         {"blue level 4", [] { blue_tower_at_level(4); data.money = 0; }, {3, 2}, {"upgrade: need 250 money"}},
         {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2}, {"Here: blue tower", "at its top level"}},
+        {"white level 1: the next level reaches no further", [] {
+             data.towers.emplace_back(Pos{2, 1}, "white");
+             data.money = 20;
+         }, {2, 1}, {"upgrade: 20 money", "level 2: damage 2–6", "reach: the same"}},
         {"white level 3", [] {
              Tower& t = data.towers.emplace_back(Pos{2, 1}, "white");
              t.level = 3;
@@ -126,19 +133,24 @@ TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
              data.level = 2;
              data.wave = 3;
              enemies = KindList(17, "imp");
-         }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "many of one kind", "17 enemies",
-             "health 6 to 21"}},
+         }, {"Selected: green (key 4)", "price 10, damage 1", "Next wave: 2-3", "17 enemies, one kind",
+             "normal health", "health 6 to 21"}},
         {"tough wave", [] {
              tactic = Tactic::large_hp;
              enemies = KindList(5, "imp");
-         }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies", "health 3 to 18"}},
+         }, {"Selected: white (key 1)", "Next wave: 1-1", "tough: triple health", "5 enemies, one kind",
+             "health 3 to 18"}},
         {"a running wave", [] {
              tower_type = "red";
              tactic = Tactic::few_of_many;
              wave_active = true;
-             enemies = KindList(4, "imp");
-         }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "a few of many kinds", "4 still to come",
+             enemies = {"imp", "bat", "imp", "owl"};
+         }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "4 still to come, 3 kinds",
              "health 1 to 6"}},
+        {"few-of-many that drew one kind says one kind", [] {
+             tactic = Tactic::few_of_many;
+             enemies = KindList(12, "owl");
+         }, {"12 enemies, one kind"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,28 +221,40 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
     }
 }
 
-// In play the reason shows from the frame after the click for three seconds of passes, then goes.
-TEST_F(PanelTest, TheReasonShowsForThreeSecondsOfPasses) {
+// In play the reason shows from the frame after the click for three seconds of the clock, at
+// 1x and at 2x alike (twice the passes then), and a click that builds takes it away at once.
+TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEitherSpeed) {
     SDL_Surface* surface = test_surface();
-    ScriptedClock clock;
-    Play play;
-    ASSERT_TRUE(enter_play(surface, play));
-    game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
-    data.money = 0;
-    const SDL_Point at = tile_middle({5, 1});
-    push_click(at);
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
-    for (int pass = 1; pass < 180; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
-    // A click that does something says nothing new, and leaves the panel without a reason.
-    data.money = 10;
-    push_click(at);
-    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
-    EXPECT_EQ(data.towers.size(), 1u);
-    EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none);
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "2x" : "1x");
+        reset_state();
+        SetUp();
+        ScriptedClock clock;
+        Play play;
+        ASSERT_TRUE(enter_play(surface, play));
+        play.fast_forward = fast;
+        game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
+        data.money = 0;
+        const SDL_Point at = tile_middle({5, 1});
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
+        const int passes = fast ? 2 * 180 : 180;  // three seconds of shown frames
+        for (int pass = 1; pass < passes; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
+        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at either speed";
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
+        // Refused again, then a click that builds: the old reason would now be wrong.
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        ASSERT_EQ(play.cache.refusal.why, Refusal::Why::money);
+        data.money = 10;
+        push_click(at);
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        EXPECT_EQ(data.towers.size(), 1u);
+        EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "a build left the refusal up";
+    }
 }
 
 // The mouse reaches the panel through the loop's events, as frame positions.
@@ -249,6 +273,84 @@ TEST_F(PanelTest, TheLoopTellsThePanelWhereTheMouseIs) {
     SDL_PushEvent(&leave);
     ASSERT_EQ(play_pass(surface, play), PassEnd::next);
     EXPECT_FALSE(play.cache.mouse) << "the mouse left the window";
+}
+
+// At a new level the panel says so, and that the towers stay, for five seconds of the clock;
+// entering play at any level says nothing.
+TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
+    SDL_Surface* surface = test_surface();
+    SandboxFolder sandbox(true);  // the tests' own maps 1 and 2
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.new_level, 0) << "entering play is no new level";
+    data.towers.emplace_back(Pos{3, 3}, "white");
+    data.wave = 10;
+    wave_active = true;
+    enemies.clear();
+    active_enemies.push_back(std::make_shared<Enemy>(*game_map->entrance, "a", 0, 0));  // the last one, dead
+    ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // the wave closes, level 2 begins
+    ASSERT_EQ(data.level, 2);
+    EXPECT_EQ(play.cache.new_level, 2);
+    const std::vector<std::string> lines =
+        lines_of(panel_facts(std::nullopt, Refusal{}, play.cache.new_level));
+    EXPECT_TRUE(shows(lines, "Level 2 begins")) << joined(lines);
+    EXPECT_TRUE(shows(lines, "towers stay where they stand")) << joined(lines);
+    EXPECT_EQ(data.towers.front().pos(), (Pos{3, 3}));
+    play.fast_forward = true;  // seconds of the clock, not passes
+    const uint64_t start = clock.now_ms();
+    int passes = 0;
+    while (clock.now_ms() + 20 < start + 5000) {
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        ++passes;
+    }
+    EXPECT_EQ(play.cache.new_level, 2) << "gone before five seconds";
+    EXPECT_GT(passes, 5 * 60 + 60) << "at 2x, five seconds hold more than 300 passes";
+    for (int pass = 0; pass < 4; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+    EXPECT_EQ(play.cache.new_level, 0) << "still there after five seconds";
+}
+
+double luminance(SDL_Color c) {
+    const auto lin = [](Uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(SDL_Color a, SDL_Color b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Without full colour: the selector square has a ring that stands 3:1 from the black around it
+// whatever kind it shows, and the keys line's text 4.5:1.
+TEST_F(PanelTest, TheSelectorRingAndTheKeysLineStandOutFromBlack) {
+    SDL_Surface* surface = test_surface();
+    ScriptedClock clock;
+    Play play;
+    ASSERT_TRUE(enter_play(surface, play));
+    const SDL_Rect sq = play.layout.tower_sqr;
+    for (const TowerKind& kind : tower_kinds) {
+        SCOPED_TRACE(kind.name);
+        tower_type = kind.name;
+        ASSERT_EQ(play_pass(surface, play), PassEnd::next);
+        const SDL_Color black = read_pixel(surface, 5, 795);
+        // The ring's four sides, at their middles, a pixel or two outside the square.
+        for (const SDL_Point p : {SDL_Point{sq.x + sq.w / 2, sq.y - 3}, SDL_Point{sq.x + sq.w / 2, sq.y + sq.h + 2},
+                                  SDL_Point{sq.x - 3, sq.y + sq.h / 2}, SDL_Point{sq.x + sq.w + 2, sq.y + sq.h / 2}}) {
+            EXPECT_GE(contrast(read_pixel(surface, p.x, p.y), black), 3.0) << p.x << "," << p.y;
+        }
+    }
+    const SDL_Color black = read_pixel(surface, 5, 795);
+    double best = 1.0;
+    for (int y = play.layout.keys_line.y; y < play.layout.keys_line.y + 20; ++y) {
+        for (int x = play.layout.keys_line.x; x < play.layout.keys_line.x + 60; ++x) {
+            best = std::max(best, contrast(read_pixel(surface, x, y), black));
+        }
+    }
+    EXPECT_GE(best, 4.5);
 }
 
 }  // namespace

@@ -9,12 +9,15 @@ using namespace units;
 
 namespace {
 
-// Keeps each rest's longest wait and answers with the passes' time it took.
+// Keeps each rest's longest wait and answers with the passes' time it took; a timed rest
+// lets the clock run on by that time, as a page's does.
 class RestClock : public ScriptedClock {
 public:
     int rest(int, int longest) override {
         rests.push_back(longest);
-        return longest > 0 ? longest : 0;  // the time ran out
+        if (longest <= 0) return 0;
+        ticks += longest;  // the time ran out
+        return longest;
     }
     std::vector<int> rests;
 };
@@ -76,7 +79,10 @@ TEST_F(PlayRestTest, ARefusalGoesAfterThreeSecondsOfRest) {
     EXPECT_FALSE(pass_rests());
     ASSERT_EQ(play.cache.refusal.why, Refusal::Why::money);
     EXPECT_TRUE(pass_rests());
-    EXPECT_EQ(clock.rests.back(), 178) << "180 passes: the click's, this one, and the rest";
+    // 180 passes' time (3 s) from the click: the click's pass, this one, and the rest, rounded
+    // up to a whole pass where the clock's milliseconds are rounded down.
+    EXPECT_GE(clock.rests.back(), 178);
+    EXPECT_LE(clock.rests.back(), 179);
     EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
     EXPECT_TRUE(pass_rests());
     EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none);

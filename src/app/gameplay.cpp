@@ -5,6 +5,7 @@
 #include "rules/colors.h"
 #include "rules/config.h"
 #include "app/gameplay.h"
+#include "app/board_cursor.h"
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
@@ -22,39 +23,100 @@ namespace {
 
 bool game_over() { return campaign_finished() || data.core <= 0; }
 
-// The keys of play besides Escape: M and F here, the board's commands where the clicks go.
+void handle_click(int x, int y, Play& play);
+void toggle_pause(Play& play);
+void refuse_while_paused(Play& play);
+
+// The keys of play besides Escape: M, F and H here, the board cursor's keys, and the board's
+// commands where the clicks go.
 void handle_key(SDL_Keycode key, Play& play) {
     if (key == SDLK_m) {
         toggle_sound();
     } else if (key == SDLK_f) {
         play.fast_forward = !play.fast_forward;
+    } else if (key == SDLK_h) {
+        play.help_shown = !play.help_shown;
+    } else if (key == SDLK_p) {
+        toggle_pause(play);
+    } else if (key == SDLK_SPACE && play.paused) {
+        refuse_while_paused(play);
+    } else if (move_board_cursor(play.cursor, key, play.cache.mouse)) {
+        play.cache.mouse = tile_middle(play.cursor.tile);  // the panel describes the cursor's tile
+    } else if (const auto click = board_cursor_click(play.cursor, key)) {
+        handle_click(click->x, click->y, play);
     } else {
         issue_key(key);
     }
 }
 
-// Bottom left, level with the wave button: nothing of the board or the HUD is there.
-void blit_fast_mark(SDL_Surface* surface, Play& play) {
-    if (!play.fast_mark) play.fast_mark = render_text("2x", colors::white);
-    if (!play.fast_mark) return;
-    const SDL_Rect at = below(play.layout.fast_mark, play.fast_mark->w, play.fast_mark->h);
-    blit_at(surface, play.fast_mark.get(), at.x, at.y);
+// Bottom left, level with the wave button: nothing of the board or the HUD is there. A pause
+// shows there instead of "2x": time stands either way, and the speed comes back with it.
+void blit_marks(SDL_Surface* surface, Play& play) {
+    SurfacePtr& mark = play.paused ? play.pause_mark : play.fast_mark;
+    if (!play.paused && !play.fast_forward) return;
+    if (!mark) mark = render_text(play.paused ? "paused" : "2x", colors::white);
+    if (!mark) return;
+    const SDL_Rect at = below(play.layout.fast_mark, mark->w, mark->h);
+    blit_at(surface, mark.get(), at.x, at.y);
 }
 
 enum class Leave { stay, escape, quit };
 
-constexpr int refusal_shown_passes = 3 * 60;  // three seconds of passes
+// Counted on the clock, not in passes: fast-forward runs twice the passes in a second.
+constexpr uint64_t refusal_shown_ms = 3000;
+constexpr uint64_t new_level_shown_ms = 5000;
+
+// The messages' clock: it stands while play is paused, so that no message runs out unread.
+uint64_t messages_ms(const Play& play) { return play.paused ? play.paused_at_ms : frame_clock().now_ms(); }
+
+void refuse(Play& play, Refusal refusal) {
+    play.cache.refusal = refusal;
+    play.refusal_until_ms = messages_ms(play) + refusal_shown_ms;
+}
+
+// Space or the wave button while paused: the wave would start with time standing still.
+void refuse_while_paused(Play& play) {
+    play_sound(Sound::refused);
+    refuse(play, Refusal{Refusal::Why::paused, 0});
+}
+
+// Building and upgrading stay open while paused: they change no rule of play, and pausing to
+// build is what players do.
+void toggle_pause(Play& play) {
+    const uint64_t now = frame_clock().now_ms();
+    if (!play.paused) {
+        play.paused = true;
+        play.paused_at_ms = now;
+        return;
+    }
+    play.paused = false;
+    // The messages go on from where the pause held them.
+    const uint64_t held = now - play.paused_at_ms;
+    play.refusal_until_ms += held;
+    play.new_level_until_ms += held;
+    if (play.cache.refusal.why == Refusal::Why::paused) play.cache.refusal = Refusal{};
+}
 
 void handle_click(int x, int y, Play& play) {
+    if (play.paused && play.layout.wave_button_clicks.contains(x, y)) {
+        refuse_while_paused(play);
+        return;
+    }
     const Refusal refusal = issue_command(x, y);
-    if (refusal.why == Refusal::Why::none) return;
-    play.cache.refusal = refusal;
-    play.refusal_passes = refusal_shown_passes;
+    if (refusal.why == Refusal::Why::none) {
+        // A build or upgrade that went through makes the old reason wrong.
+        if (play.layout.board_clicks.contains(x, y)) play.cache.refusal = Refusal{};
+        return;
+    }
+    refuse(play, refusal);
 }
 
 // The mouse and Tab only change what the panel and the board's hidden facts show.
 void handle_pointer(const SDL_Event& event, Play& play) {
-    if (event.type == SDL_MOUSEMOTION) play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_MOUSEMOTION) {
+        play.cache.mouse = SDL_Point{event.motion.x, event.motion.y};
+        play.cursor.shown = false;  // the mouse's player: the outline would only be in the way
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) play.cache.mouse.reset();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) play.tab_held = false;
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_TAB) play.tab_held = true;
@@ -76,18 +138,49 @@ Leave handle_events(Play& play) {
     return Leave::stay;
 }
 
-// A refusal shows for a while, then the panel lets it go.
-void count_down_refusal(Play& play) {
-    if (play.refusal_passes > 0 && --play.refusal_passes == 0) play.cache.refusal = Refusal{};
+// A refusal and a new level's word show for a while, then the panel lets them go.
+void count_down_messages(Play& play) {
+    const uint64_t now = messages_ms(play);
+    if (play.cache.refusal.why != Refusal::Why::none && now >= play.refusal_until_ms) play.cache.refusal = Refusal{};
+    if (play.cache.new_level != 0 && now >= play.new_level_until_ms) play.cache.new_level = 0;
+}
+
+// At a new level the map changes under the towers, which stay on their tiles.
+void notice_new_level(Play& play) {
+    if (data.level != play.level_seen && play.level_seen != 0) {
+        play.cache.new_level = data.level;
+        play.new_level_until_ms = frame_clock().now_ms() + new_level_shown_ms;
+    }
+    play.level_seen = data.level;
+}
+
+// What shows over the board and the rules' drawing, on request only.
+void blit_overlays(SDL_Surface* surface, Play& play) {
+    // The hidden facts go over the enemies and shots while Tab is held.
+    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
+    blit_board_cursor(surface, play.cursor);
+    if (play.help_shown) blit_help_card(surface, play.help);
+}
+
+// How many passes' time a still picture may rest before a message runs out: 0 when none is
+// shown (or play is paused, which holds their clock), -1 when one is due now.
+int passes_to_next_message(const Play& play, int fps) {
+    if (play.paused) return 0;
+    uint64_t next = UINT64_MAX;
+    if (play.cache.refusal.why != Refusal::Why::none) next = std::min(next, play.refusal_until_ms);
+    if (play.cache.new_level != 0) next = std::min(next, play.new_level_until_ms);
+    if (next == UINT64_MAX) return 0;
+    const uint64_t now = frame_clock().now_ms();
+    if (next <= now) return -1;
+    return static_cast<int>((next - now) * static_cast<uint64_t>(fps) / 1000 + 1);
 }
 
 // The picture stands still when no wave ran in this pass and no event came: the next pass would
-// draw the same frame. A shown refusal is the one timed change; the rest ends in time for it.
-void rest_if_still(Play& play, bool wave_ran) {
-    if (wave_ran || wave_active || play.took_events || play.refusal_passes == 1) return;
-    const int longest = play.refusal_passes > 1 ? play.refusal_passes - 1 : 0;
-    const int passes = frame_clock().rest(60, longest);
-    if (longest > 0) play.refusal_passes -= std::min(passes, longest);
+// draw the same frame. A shown message is the one timed change; the rest ends in time for it.
+void rest_if_still(const Play& play, bool wave_ran) {
+    if (wave_ran || (wave_active && !play.paused) || play.took_events) return;
+    const int longest = passes_to_next_message(play, 60);
+    if (longest >= 0) frame_clock().rest(60, longest);
 }
 
 }  // namespace
@@ -99,25 +192,33 @@ bool enter_play(SDL_Surface* surface, Play& play) {
     if (campaign_finished()) return true;
     if (!new_map()) return false;
     send_off_stranded_enemies();
+    play.level_seen = data.level;
     return true;
 }
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
-    count_down_refusal(play);
-    const bool wave_ran = wave_active;
+    count_down_messages(play);
+    const bool wave_ran = wave_active && !play.paused;
     draw_frame(surface, play.assets, play.layout, play.cache);
-    if (play.fast_forward) blit_fast_mark(surface, play);
-    if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+    blit_marks(surface, play);
+    if (play.paused) {
+        // The board stands: the enemies where the state has them, and no shot, as none is fired.
+        see_enemies(play.step.enemies);
+        play.step.shots.clear();
+    } else {
+        if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        notice_new_level(play);
+    }
     blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
     blit_shots(surface, play.step.shots);
-    // The hidden facts go over the enemies and shots while Tab is held.
-    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
+    blit_overlays(surface, play);
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;
     if (leave == Leave::quit) return PassEnd::quit;
     // Fast-forward: the first pass of each pair goes straight on to the next, without the
     // wait or the flip, so a second holds twice the passes and every timer still counts passes.
-    play.unshown = play.fast_forward && !play.unshown;
+    // A paused pass is always shown: no rules pass is there to pair.
+    play.unshown = play.fast_forward && !play.paused && !play.unshown;
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);
@@ -137,5 +238,8 @@ Outcome gameplay(SDL_Surface* surface) {
         if (end == PassEnd::quit) return Outcome::quit;
     }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
+    // The record stays as it ended, so "new" and "endless" lead straight back to the credits.
+    menu_message = std::string(data.core <= 0 ? "Game over" : "Campaign finished") +
+                   ": start the program again for a new campaign";
     return credits(surface);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include "app/board_cursor.h"
 #include "app/outcome.h"
 #include "gfx/draw.h"
 #include "rules/step.h"
@@ -9,6 +10,7 @@
 #include "view/board.h"
 #include "view/board_facts.h"
 #include "view/frame_cache.h"
+#include "view/help_card.h"
 
 // The images of one entry into play and what its frames carry over.
 struct Play {
@@ -20,11 +22,21 @@ struct Play {
     bool fast_forward = false;
     bool unshown = false;   // the pass that just ran was the first of a fast-forward pair
     SurfacePtr fast_mark;   // "2x", made when first needed
-    int refusal_passes = 0;  // how much longer the panel says why the last click did nothing
+    uint64_t refusal_until_ms = 0;  // the clock's time at which the panel lets the reason go
     bool tab_held = false;   // Tab: the board's hidden facts show while it is held
     bool took_events = false;  // the last pass handled events: the next one shows what they did
     BoardFactsImages board_facts;
     StepReport step;  // what the rules did this pass, for the view to draw
+    BoardCursor cursor;       // keyboard play
+    int64_t level_seen = 0;   // the level of the last pass, to notice a new one
+    uint64_t new_level_until_ms = 0;
+    bool help_shown = false;  // H: the card of every key and mouse action, until H again
+    HelpCardImages help;
+    // P: nothing of the rules advances, and the messages' clock holds, until P again. Leaving
+    // play ends it: the next entry starts with a fresh Play.
+    bool paused = false;
+    uint64_t paused_at_ms = 0;  // the clock's time when the pause began
+    SurfacePtr pause_mark;      // "paused", made when first needed
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
@@ -35,8 +47,8 @@ enum class PassEnd { next, leave, quit };
 // One pass after the end test: the frame as the pass finds it, the rules' step (spawning and
 // firing, wave close, level advance, movement), the enemies and shots it reports, events, the
 // clock's wait and the flip, then a rest while the picture stands still (frame_clock().rest).
-// PassEnd::leave and PassEnd::quit (a close
-// request) end the loop at once.
+// PassEnd::leave and PassEnd::quit (a close request) end the loop at once. While paused the
+// step is left out and the enemies are drawn where they stand.
 // In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
 // Back to the menu on Escape, at the end of the game or when play cannot go on; a quit on a

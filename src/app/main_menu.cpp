@@ -30,7 +30,7 @@ MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_
 // over it, shows that, and rests until the next event instead of redrawing unpaced. The frames
 // shown are the ones an unpaced loop would show.
 Outcome MainMenu::pass() {
-    if (drawn_selected_ != selected_) draw();
+    if (drawn_selected_ != selected_ || drawn_message_ != menu_message) draw();
     show_frame(surface_);
     frame_clock().wait_for_events(menu_rest_ms);
     // An action runs inside this loop; the rest of the batch is handled after it returns, unless
@@ -50,12 +50,26 @@ void MainMenu::draw() {
     const int arrow_x = static_cast<int>(width * 0.4);
     blit_at(surface_, arrow_.get(), mid_left(arrow_->w, arrow_x), height / 2 + (selected_ - 1) * line_height_);
     drawn_selected_ = selected_;
+    blit_message();
+}
+
+// In the free space a line below the last entry; a long reason is drawn smaller to fit.
+void MainMenu::blit_message() {
+    drawn_message_ = menu_message;
+    if (menu_message.empty()) return;
+    // Smaller and greyer than the entries, so that it does not read as one of them.
+    const int size = fitting_size(menu_message, width - 2 * message_margin, message_size);
+    const SurfacePtr text = render_text_sized(menu_message, colors::bggray, size);
+    if (!text) return;
+    const int entries = static_cast<int>(entries_.size());
+    blit_at(surface_, text.get(), mid_left(text->w, width / 2), height / 2 + entries * line_height_);
 }
 
 Outcome MainMenu::handle(const SDL_Event& event) {
     const int count = static_cast<int>(menu_entries.size());
     if (event.type == SDL_QUIT) return Outcome::quit;
     if (event.type != SDL_KEYDOWN) return Outcome::back;
+    menu_message.clear();  // read once: any key lets it go, and the key does its own work too
     switch (event.key.keysym.sym) {
         case SDLK_UP:
             selected_ = (selected_ - 1 + count) % count;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 
 #include "app/outcome.h"
 #include "gfx/draw.h"
@@ -23,6 +24,7 @@ public:
 
 private:
     void draw();
+    void blit_message();
     Outcome handle(const SDL_Event& event);
 
     SDL_Surface* surface_;
@@ -31,7 +33,11 @@ private:
     int line_height_ = 0;
     int selected_ = 0;
     int drawn_selected_ = -1;  // what the frame shows; -1 when it shows something else
+    std::string drawn_message_;  // the message line the frame shows
 };
+
+constexpr int message_margin = 20;  // the message line keeps this far from the frame's sides
+constexpr int message_size = 20;    // its font size, where it fits
 
 // How long the menu rests at most between two looks at the window (ms).
 constexpr uint32_t menu_rest_ms = 100;

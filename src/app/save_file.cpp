@@ -59,6 +59,7 @@ Outcome continue_game(SDL_Surface* surface) {
         // Nothing has changed yet: the menu stays, with the progress it had.
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
         save_refused = path_taken(save_path);
+        menu_message = save_refused ? "Cannot continue: " + error : "Nothing to continue: no saved game yet";
         return Outcome::back;
     }
     data = std::move(*save.record);

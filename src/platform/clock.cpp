@@ -34,6 +34,8 @@ void SystemClock::tick(int fps) {
 }
 #endif
 
+uint64_t FrameClock::now_ms() { return SDL_GetTicks64(); }
+
 #ifdef __EMSCRIPTEN__
 void SystemClock::pause_ms(uint32_t ms) { SDL_Delay(ms); }
 #else

@@ -25,6 +25,9 @@ public:
         (void)longest;
         return 0;
     }
+    // Milliseconds since some fixed moment: what a message's few seconds are counted in, so
+    // that they last as long at double speed.
+    virtual uint64_t now_ms();
 };
 
 class SystemClock : public FrameClock {

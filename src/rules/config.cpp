@@ -17,6 +17,7 @@ bool record_touched = false;
 std::optional<std::string> own_save;
 bool save_refused = false;
 int passes_since_shot_sound = shot_gap;
+std::string menu_message;
 
 void reset_state() {
     data = Record{};
@@ -34,4 +35,5 @@ void reset_state() {
     own_save.reset();
     save_refused = false;
     passes_since_shot_sound = shot_gap;
+    menu_message.clear();
 }

@@ -61,6 +61,9 @@ extern std::optional<std::string> own_save;
 // played, and keeps the refused file aside.
 extern bool save_refused;
 extern int passes_since_shot_sound;  // counted while a wave runs, up to shot_gap
+// The main menu's line under its entries: why an entry did nothing, or what a finished game
+// means; empty when it says nothing. The next key in the menu clears it.
+extern std::string menu_message;
 
 // Puts every shared value back to its start-of-process value. For tests; the game never calls it.
 void reset_state();

@@ -7,7 +7,7 @@
 
 // Why a click on the board did nothing; `cost` is the money it would have needed.
 struct Refusal {
-    enum class Why : uint8_t { none, money, not_floor, top_level };
+    enum class Why : uint8_t { none, money, not_floor, top_level, paused };  // paused: the wave's command, while play is paused
     Why why = Why::none;
     int64_t cost = 0;
     bool operator==(const Refusal& o) const { return why == o.why && cost == o.cost; }

@@ -8,15 +8,15 @@ enum class Tactic : uint8_t { many_of_one, large_hp, few_of_many };
 struct TacticKind {
     Tactic tactic;
     const char* name;         // the rules' own word for it
-    const char* words;        // how the panel says it
+    const char* health_words;  // how the panel says an enemy's health under it
     size_t next_wave_kinds;   // kinds drawn for the wave after the one it builds
     int64_t health_scale;     // the health of every enemy that enters under it is multiplied by this
 };
 
 constexpr TacticKind tactics[] = {
-    {Tactic::many_of_one, "many-of-one", "many of one kind", 1, 1},
+    {Tactic::many_of_one, "many-of-one", "normal health", 1, 1},
     {Tactic::large_hp, "large-hp", "tough: triple health", 2, 3},
-    {Tactic::few_of_many, "few-of-many", "a few of many kinds", 5, 1},
+    {Tactic::few_of_many, "few-of-many", "normal health", 5, 1},
 };
 constexpr size_t tactic_count = sizeof(tactics) / sizeof(tactics[0]);
 

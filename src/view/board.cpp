@@ -60,3 +60,13 @@ void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color
 void blit_next_wave(SDL_Surface* surface) {
     blit_box_image(surface, play_layout().wave_button, colors::bggray, render_text("Start next wave!", colors::black).get());
 }
+
+void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square) {
+    constexpr int gap = 1, thick = 2;
+    const int out = gap + thick;
+    const SDL_Rect r{square.x - out, square.y - out, square.w + 2 * out, square.h + 2 * out};
+    fill_rect(surface, {r.x, r.y, r.w, thick}, colors::bggray);
+    fill_rect(surface, {r.x, r.y + r.h - thick, r.w, thick}, colors::bggray);
+    fill_rect(surface, {r.x, r.y, thick, r.h}, colors::bggray);
+    fill_rect(surface, {r.x + r.w - thick, r.y, thick, r.h}, colors::bggray);
+}

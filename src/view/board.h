@@ -12,6 +12,9 @@ Layout compute_layout(const Assets& assets);
 
 void blit_level(SDL_Surface* surface, const TileImages& tiles);
 void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower& tower);
+// A light ring a pixel clear of the selector square: the blue square alone hardly stands out
+// from the black.
+void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square);
 void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
 void blit_next_wave(SDL_Surface* surface);
 // A box of the HUD's kind with a rendered label centred in it.

@@ -1,6 +1,7 @@
-// Tab's facts over the board: reach outline, tower levels, road marks.
+// Tab's facts over the board: reach outline, tower kinds and levels, enemies' health, road marks.
 #include "view/board_facts.h"
 
+#include <cctype>
 #include <string>
 
 #include "rules/colors.h"
@@ -49,16 +50,36 @@ void blit_road_marks(SDL_Surface* surface) {
     }
 }
 
-// The level in the tower's top-left corner, on a dark square so that it reads on any sprite.
+// The kind's letter and the level in the tower's top-left corner ("R2"), on a dark square so
+// that it reads on any sprite and without telling the tints apart.
 void blit_levels(SDL_Surface* surface, BoardFactsImages& images) {
     for (const Tower& tower : data.towers) {
-        if (tower.level < 1 || tower.level > max_tower_level || !on_board(tower.pos())) continue;
-        SurfacePtr& image = images.levels[static_cast<size_t>(tower.level)];
-        if (!image) image = render_text_sized(std::to_string(tower.level), colors::white, level_text_size);
+        const size_t kind = tower_kind_index(tower.type);
+        if (kind >= tower_kind_count || tower.level < 1 || tower.level > max_tower_level || !on_board(tower.pos())) {
+            continue;
+        }
+        SurfacePtr& image = images.marks[kind][static_cast<size_t>(tower.level)];
+        if (!image) image = render_text_sized(tower_mark(kind, tower.level), colors::white, level_text_size);
         if (!image) continue;
         const int x = static_cast<int>(tile_left(tower.x)), y = static_cast<int>(tile_top(tower.y));
         fill_rect(surface, {x, y, image->w + 4, image->h}, colors::black);
         blit_at(surface, image.get(), x + 2, y);
+    }
+}
+
+// Each live enemy's health along its tile's bottom edge.
+void blit_healths(SDL_Surface* surface, BoardFactsImages& images) {
+    constexpr size_t most_kept = 512;  // health numbers fall as play goes; old ones go now and then
+    if (images.healths.size() > most_kept) images.healths.clear();
+    for (const auto& enemy : active_enemies) {
+        if (enemy->dead() || !on_board(enemy->pos())) continue;
+        SurfacePtr& image = images.healths[enemy->health];
+        if (!image) image = render_text_sized(std::to_string(enemy->health), colors::white, level_text_size);
+        if (!image) continue;
+        const int x = static_cast<int>(enemy->x_converted()) + (tile_size - image->w) / 2;
+        const int y = static_cast<int>(enemy->y_converted()) + tile_size - image->h;
+        fill_rect(surface, {x - 2, y, image->w + 4, image->h}, colors::black);
+        blit_at(surface, image.get(), x, y);
     }
 }
 
@@ -80,6 +101,12 @@ void blit_reach_under(SDL_Surface* surface, SDL_Point mouse) {
 
 }  // namespace
 
+std::string tower_mark(size_t kind, int64_t level) {
+    if (kind >= tower_kind_count) return std::to_string(level);
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(tower_kinds[kind].name[0])));
+    return std::string(1, letter) + std::to_string(level);
+}
+
 void blit_reach_outline(SDL_Surface* surface, Pos tile, int64_t range, SDL_Color color) {
     constexpr int thick = 2;
     for (int64_t y = tile.y - outline_cells; y <= tile.y + outline_cells; ++y) {
@@ -99,5 +126,6 @@ void blit_reach_outline(SDL_Surface* surface, Pos tile, int64_t range, SDL_Color
 void blit_board_facts(SDL_Surface* surface, BoardFactsImages& images, std::optional<SDL_Point> mouse) {
     blit_road_marks(surface);
     blit_levels(surface, images);
+    blit_healths(surface, images);
     if (mouse) blit_reach_under(surface, *mouse);
 }

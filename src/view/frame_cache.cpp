@@ -16,6 +16,7 @@ namespace {
 // surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
 void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
     fill_surface(surface, colors::black);
+    blit_selector_outline(surface, layout.tower_sqr);
     blit_at(surface, assets.tower.gui_square[cache.selected], layout.tower_sqr.x, layout.tower_sqr.y);
     blit_at(surface, assets.type_label, layout.type_text_rect.x, layout.type_text_rect.y);
     if (assets.keys_label) blit_at(surface, assets.keys_label, layout.keys_line.x, layout.keys_line.y);
@@ -222,7 +223,7 @@ bool hud_news(const std::array<HudText, 4>& hud) {
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     const int whole_draws = cache.background_draws;
-    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal);
+    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal, cache.new_level);
     if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place

@@ -51,6 +51,7 @@ struct FrameCache {
     // click; it is drawn again only when the facts it shows change.
     std::optional<SDL_Point> mouse;
     Refusal refusal;
+    int64_t new_level = 0;  // the level just begun, while the panel says so
     PanelFacts panel_drawn;
     bool panel_shown = false;  // the frame holds the panel of `panel_drawn`
     PanelTexts panel_texts;

@@ -18,6 +18,7 @@ constexpr int margin = 10;  // from the panel's left edge, and the gap between s
 constexpr int cell = 8;     // one cell of a reach pattern, with a pixel of gap
 constexpr int reach_cells = 2;  // cells each side of the tower
 static_assert(reach_fits(reach_cells, widest_reach()), "a tower kind reaches beyond the panel's reach pattern");
+constexpr const char* keys_line_text = "H: help";  // the card lists every key and what it does
 const Tower* tower_on(Pos tile) {
     for (const Tower& tower : data.towers) {
         if (tower.pos() == tile) return &tower;
@@ -43,6 +44,7 @@ void hover_facts(SDL_Point mouse, PanelFacts& f) {
         f.range = tower->range;
         f.upgrade_cost = tower->upgrade_cost;
         f.affordable = data.money >= tower->upgrade_cost;
+        f.next = upgrade_preview(*tower);
     } else if (f.on_map && f.tile == Tile::floor) {
         f.hover = Hover::floor;
         f.affordable = data.money >= tower_price;
@@ -53,12 +55,7 @@ void wave_facts(PanelFacts& f) {
     f.wave_active = wave_active;
     f.level_no = data.level;
     f.wave_no = data.wave;
-    f.tactic = static_cast<size_t>(tactic);
-    f.enemies = static_cast<int64_t>(enemies.size());
-    // An enemy's health is drawn when it enters, from the wave and level of that moment.
-    const HealthDraw draw = health_draw(data.wave, data.level, tactic);
-    f.health_low = draw.low * draw.scale;
-    f.health_high = draw.high * draw.scale;
+    f.wave = wave_preview();
 }
 
 std::string kind_name(size_t kind) { return kind < tower_kind_count ? tower_kinds[kind].name : "unknown"; }
@@ -72,6 +69,7 @@ std::string refusal_text(const Refusal& r) {
         case Refusal::Why::money: return "need " + std::to_string(r.cost) + " money";
         case Refusal::Why::not_floor: return "not a floor tile";
         case Refusal::Why::top_level: return "top level";
+        case Refusal::Why::paused: return "paused: P to go on";
         default: return "";
     }
 }
@@ -107,13 +105,7 @@ private:
 
 }  // namespace
 
-// The kinds' keys from the first to the last row of tower_kinds.
-SurfacePtr render_keys_line() {
-    const std::string first = SDL_GetKeyName(tower_kinds[0].key);
-    const std::string last = SDL_GetKeyName(tower_kinds[tower_kind_count - 1].key);
-    const std::string text = "Keys: " + first + "–" + last + " Space F M Tab F11 Escape";
-    return render_text_sized(text, colors::gray, text_size);
-}
+SurfacePtr render_keys_line() { return render_text_sized(keys_line_text, colors::white, text_size); }
 
 namespace {
 
@@ -125,6 +117,17 @@ void selected_lines(Pen& pen, const PanelFacts& f) {
     pen.line("price " + std::to_string(tower_price) + ", damage " + std::to_string(kind.damage));
     pen.line("reach:");
     pen.reach(kind.range, kind.selector);  // its reach at level 1
+}
+
+// What the next level gives, beside its price: bought blind, an upgrade of the same reach
+// looked like one that reaches further.
+void upgrade_lines(Pen& pen, const PanelFacts& f, SDL_Color want) {
+    pen.line((f.affordable ? "upgrade: " : "upgrade: need ") + std::to_string(f.upgrade_cost) + " money", want);
+    const UpgradePreview& n = f.next;
+    pen.line("level " + std::to_string(f.level + 1) + ": damage " + std::to_string(n.damage_low) + "–" +
+             std::to_string(n.damage_high));
+    pen.line(n.reaches_more ? "reach:" : "reach: the same");
+    if (n.reaches_more) pen.reach(n.range, f.kind < tower_kind_count ? tower_kinds[f.kind].selector : colors::gray);
 }
 
 void hover_lines(Pen& pen, const PanelFacts& f) {
@@ -150,8 +153,7 @@ void hover_lines(Pen& pen, const PanelFacts& f) {
             if (f.level >= f.max_level) {
                 pen.line("at its top level", colors::gray);
             } else {
-                pen.line((f.affordable ? "upgrade: " : "upgrade: need ") + std::to_string(f.upgrade_cost) + " money",
-                         want);
+                upgrade_lines(pen, f, want);
             }
             return;
     }
@@ -160,9 +162,12 @@ void hover_lines(Pen& pen, const PanelFacts& f) {
 void wave_lines(Pen& pen, const PanelFacts& f) {
     const std::string number = std::to_string(f.level_no) + "-" + std::to_string(f.wave_no);
     pen.heading(f.wave_active ? "Wave " + number + " running" : "Next wave: " + number);
-    pen.line(f.tactic < tactic_count ? tactics[f.tactic].words : "");
-    pen.line(std::to_string(f.enemies) + (f.wave_active ? " still to come" : " enemies"));
-    pen.line("health " + std::to_string(f.health_low) + " to " + std::to_string(f.health_high));
+    // Words from the queue itself: a tactic's draws can give one kind where it meant several.
+    const WavePreview& w = f.wave;
+    const std::string kinds = w.kinds == 1 ? "one kind" : std::to_string(w.kinds) + " kinds";
+    pen.line(std::to_string(w.enemies) + (f.wave_active ? " still to come" : " enemies") + ", " + kinds);
+    pen.line(tactic_kind(w.tactic).health_words);
+    pen.line("health " + std::to_string(w.health_low) + " to " + std::to_string(w.health_high));
 }
 
 std::string text_key(const PanelLine& line) {
@@ -188,14 +193,16 @@ void blit_reach(SDL_Surface* surface, const ReachPattern& p) {
 bool PanelFacts::operator==(const PanelFacts& o) const {
     const auto tie = [](const PanelFacts& f) {
         return std::tie(f.selected, f.hover, f.tile, f.on_map, f.kind, f.level, f.max_level, f.damage, f.range,
-                        f.upgrade_cost, f.affordable, f.wave_active, f.level_no, f.wave_no, f.tactic, f.enemies,
-                        f.health_low, f.health_high, f.refusal);
+                        f.upgrade_cost, f.affordable, f.wave_active, f.level_no, f.wave_no, f.wave, f.refusal,
+                        f.new_level, f.next.possible, f.next.damage_low, f.next.damage_high, f.next.range,
+                        f.next.reaches_more);
     };
     return tie(*this) == tie(o);
 }
 
-PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal) {
+PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level) {
     PanelFacts f;
+    f.new_level = new_level;
     f.selected = tower_kind_index(tower_type);
     if (mouse) hover_facts(*mouse, f);
     wave_facts(f);
@@ -213,6 +220,12 @@ PanelPicture panel_picture(const SDL_Rect& panel, const PanelFacts& f) {
     hover_lines(pen, f);
     pen.gap();
     wave_lines(pen, f);
+    if (f.new_level > 0) {
+        // Nothing else tells the player that the map changed under the towers.
+        pen.gap();
+        pen.heading("Level " + std::to_string(f.new_level) + " begins");
+        pen.line("towers stay where they stand");
+    }
     if (f.refusal.why != Refusal::Why::none) {
         pen.gap();
         pen.line(refusal_text(f.refusal), colors::red_1);

@@ -12,6 +12,7 @@
 #include "gfx/draw.h"
 #include "rules/maps.h"
 #include "rules/placement.h"
+#include "rules/wave_preview.h"
 
 // What lies under the mouse, as a click there would find it.
 enum class Hover : uint8_t { none, tower, floor, other };
@@ -25,20 +26,21 @@ struct PanelFacts {
     bool on_map = false;     // for Hover::other: a cell of the map at all
     size_t kind = 0;         // the hovered tower's
     int64_t level = 0, max_level = 0, damage = 0, range = 0, upgrade_cost = 0;
+    UpgradePreview next;  // what the hovered tower's next level gives
     bool affordable = false;  // the money for what a click there would buy
     bool wave_active = false;
     int64_t level_no = 0, wave_no = 0;
-    size_t tactic = 0;  // its row in tactics
-    int64_t enemies = 0;  // queued: the whole next wave, or those still to come
-    int64_t health_low = 0, health_high = 0;
+    WavePreview wave;
     Refusal refusal;
+    int64_t new_level = 0;  // the level just begun, while the panel says so; 0 otherwise
     bool operator==(const PanelFacts& o) const;
     bool operator!=(const PanelFacts& o) const { return !(*this == o); }
 };
 
 // The facts of the shared state, with the mouse at a frame position (none when it is not over
-// the frame) and the refusal to show (Why::none when there is none).
-PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal);
+// the frame), the refusal to show (Why::none when there is none) and the level just begun (0
+// when the panel does not say so).
+PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level = 0);
 
 // One line of the panel: where it goes, its text and colour.
 struct PanelLine {

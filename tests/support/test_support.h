@@ -35,6 +35,8 @@ public:
     void pause_ms(uint32_t ms) override;
     void idle() override;
     void wait_for_events(uint32_t) override { ++waits; }
+    // Time goes on only at the frame cap's waits, a sixtieth of a second each.
+    uint64_t now_ms() override { return static_cast<uint64_t>(ticks) * 1000 / 60; }
 
     int waits = 0;  // rests of a screen between two looks at its events
     int starts = 0;

@@ -1,0 +1,78 @@
+// The help card: every key and mouse action of play, in a box over the board.
+#include "view/help_card.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "rules/colors.h"
+#include "rules/tower.h"
+#include "view/layout.h"
+
+namespace {
+
+constexpr int text_size = 16;
+constexpr int padding = 12;
+constexpr int border = 2;
+
+// The kinds' keys and names from the tower-kind table, in its order: "1, 2, 3, 4: select white, ...".
+std::string kind_keys_line() {
+    std::string keys, names;
+    for (size_t i = 0; i < tower_kind_count; ++i) {
+        const std::string sep = i == 0 ? "" : ", ";
+        keys += sep + SDL_GetKeyName(tower_kinds[i].key);
+        names += sep + tower_kinds[i].name;
+    }
+    return keys + ": select " + names;
+}
+
+std::vector<std::string> help_lines() {
+    return {
+        "Keys and mouse",
+        "Click a free floor tile: build the selected kind",
+        "Click a tower: upgrade it",
+        "Click the \"Tower type\" square: next kind",
+        "Click \"Start next wave!\" or Space: start the wave",
+        kind_keys_line(),
+        "Arrows: move the board cursor",
+        "Return or keypad Enter: click on the cursor's tile",
+        "Tab (hold): reach, kinds and levels, health",
+        "P: pause and resume",
+        "F: double speed on and off",
+        "M: sound on and off",
+        "F11: full screen on and off",
+        "H: this card on and off",
+        "Escape: back to the menu",
+    };
+}
+
+void render_lines(HelpCardImages& images) {
+    bool first = true;
+    for (const std::string& text : help_lines()) {
+        images.lines.push_back(render_text_sized(text, first ? colors::bgyellow : colors::white, text_size));
+        first = false;
+    }
+}
+
+}  // namespace
+
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images) {
+    if (images.lines.empty()) render_lines(images);
+    int w = 0, h = 0;
+    for (const SurfacePtr& line : images.lines) {
+        if (!line) continue;
+        w = std::max(w, line->w);
+        h += line->h;
+    }
+    const SDL_Rect board = play_layout().board;
+    const SDL_Rect box{board.x + (board.w - w) / 2 - padding, board.y + (board.h - h) / 2 - padding,
+                       w + 2 * padding, h + 2 * padding};
+    fill_rect(surface, box, colors::white);
+    fill_rect(surface, {box.x + border, box.y + border, box.w - 2 * border, box.h - 2 * border}, colors::black);
+    int y = box.y + padding;
+    for (const SurfacePtr& line : images.lines) {
+        if (!line) continue;
+        blit_at(surface, line.get(), box.x + padding, y);
+        y += line->h;
+    }
+}

@@ -1,0 +1,15 @@
+// H: a card over the board listing every key and mouse action of play.
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+#include "gfx/draw.h"
+
+// The card's lines, rendered once when first shown.
+struct HelpCardImages {
+    std::vector<SurfacePtr> lines;
+};
+
+// Drawn through gfx/draw like Tab's facts, so the frame after it is closed puts the board back.
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images);
