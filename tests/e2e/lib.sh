@@ -303,11 +303,11 @@ ink_box() {
 }
 
 # The menu's ">" arrow: the bounding box of the bright pixels in the strip left of the entries
-# (the arrow sits at x = 400, the entries' tops at 400 + (i - 1) * L). Prints the box's top
-# relative to y = 330, or "none".
+# (the arrow sits at x = 400, the entries' tops at 400 + (i - 1) * L), above the message line
+# under the entries. Prints the box's top relative to y = 330, or "none".
 arrow_top() {
     local box
-    box=$(ink_box 40x300+380+330)
+    box=$(ink_box 40x250+380+330)
     # A window not drawn yet gives an empty box ("0x0+..."); the glyph is a few pixels each way.
     if [[ $box =~ ^([0-9]+)x([0-9]+)\+[0-9]+\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 4 ] &&
         [ "${BASH_REMATCH[2]}" -ge 4 ] && [ "${BASH_REMATCH[2]}" -le 40 ]; then
