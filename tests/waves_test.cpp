@@ -497,7 +497,9 @@ TEST_F(WavesTest, AStepReportsTheBoardAsItStoodBeforeItsShotsAndMoves) {
         EXPECT_FALSE(report.spawned);
         EXPECT_EQ(report.wave_closed, c.doomed_is_last);
         EXPECT_EQ(wave_active, !c.doomed_is_last);
-        if (!c.doomed_is_last) EXPECT_EQ(walker->pos(), (Pos{2, 0}));
+        if (!c.doomed_is_last) {
+            EXPECT_EQ(walker->pos(), (Pos{2, 0}));
+        }
     }
 }
 
