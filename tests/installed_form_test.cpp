@@ -19,10 +19,10 @@ class EnvironmentValue {
 public:
     EnvironmentValue(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        set_env(name, value);
     }
     ~EnvironmentValue() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+        set_env(name_, old_ ? old_->c_str() : nullptr);
     }
 
 private:

@@ -130,7 +130,7 @@ TEST_F(SettingsTest, TogglingWritesTheChoiceForTheNextRunAndLeavesTheSaveAlone) 
 // A settings file that cannot be written: sound still turns off and on for this run, and the
 // problem is told once, not at every press of M.
 TEST_F(SettingsTest, AnUnwritableSettingsFileIsToldOnceAndTheChoiceStillHolds) {
-    std::ofstream(data_folder()) << "a file where the data folder belongs\n";
+    std::ofstream(data_folder(), std::ios::binary) << "a file where the data folder belongs\n";
     testing::internal::CaptureStderr();
     toggle_sound();
     const bool after_first = sound_on;

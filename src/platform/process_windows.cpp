@@ -2,6 +2,7 @@
 // SIGTERM: a console sends its events to a handler on a thread of its own, and logging off
 // sends the window WM_QUERYENDSESSION and WM_ENDSESSION, which SDL 2.26 passes by.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -29,19 +31,25 @@ BOOL WINAPI console_event(DWORD event) {
     return TRUE;
 }
 
-// Every window message passes here before SDL handles it.
-void SDLCALL session_message(void*, void*, unsigned int message, Uint64 wparam, Sint64) {
-    if (!session_last_words) return;
-    // Saved at the question already: some sessions end without the answer's message.
-    if (message == WM_QUERYENDSESSION) session_last_words();
-    if (message == WM_ENDSESSION && wparam) {
-        InterlockedExchange(&termination_mark, 1);
-        const int status = session_last_words();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        // Windows ends the process once this message is answered; nothing else may run first.
-        ExitProcess(static_cast<UINT>(status));
+WNDPROC sdl_window_procedure = nullptr;
+
+// Every message to the game's window passes here before SDL's own procedure. The session's end
+// comes as sent messages, which go straight to the window procedure: SDL's message hook sees
+// only posted ones, so it never saw these.
+LRESULT CALLBACK session_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (session_last_words) {
+        // Saved at the question already: some sessions end without the answer's message.
+        if (message == WM_QUERYENDSESSION) session_last_words();
+        if (message == WM_ENDSESSION && wparam) {
+            InterlockedExchange(&termination_mark, 1);
+            const int status = session_last_words();
+            std::fflush(stdout);
+            std::fflush(stderr);
+            // Windows ends the process once this message is answered; nothing else may run first.
+            ExitProcess(static_cast<UINT>(status));
+        }
     }
+    return CallWindowProcW(sdl_window_procedure, window, message, wparam, lparam);
 }
 
 }  // namespace
@@ -52,7 +60,16 @@ bool termination_requested() { return InterlockedCompareExchange(&termination_ma
 
 void save_when_session_ends(int (*last_words)()) {
     session_last_words = last_words;
-    SDL_SetWindowsMessageHook(session_message, nullptr);
+    SDL_Window* window = game_window();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    // No window of Windows' own (SDL's dummy driver in tests): no session to watch there.
+    if (sdl_window_procedure || !window || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_WINDOWS) {
+        return;
+    }
+    sdl_window_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        info.info.win.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(session_window_procedure)));
 }
 
 void keep_log(const std::string& path) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip as a player gets it, under wine on a private Xvfb: unpacked, the game started
 # from another folder, the menu, "new", a tower placed, the window closed (exit 0, the save inside
-# vorrel28/), started again, "continue", and the tower is back.
+# vorrel28/), started again, "continue", the tower is back, and the session's end saves.
 #   bash tests/windows/e2e_zip_test.sh <zip> <repo root>
 set -uo pipefail
 
@@ -69,8 +69,18 @@ while [ "$(arrow_top)" = "$top0" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; 
 press Return  # "continue"
 wait_pixel 50 15 150,150,240 60 "the Wave box after \"continue\"" || die "no board after \"continue\""
 [ "$(region_hash $tile_region)" = "$tower_hash" ] || fail "the tower is not back on its tile after \"continue\""
-status=$(close_and_wait 60)
-[ "$status" = 0 ] || fail "the second run ended with status $status"
+# Logging off instead of a close: Windows sends the window its session-end messages, and the
+# game saves (the save is gone first, so only this end can have written it) and ends with 0.
+rm -f "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl"
+x86_64-w64-mingw32-gcc-posix -O1 -o "$E2E_TMP/end_session.exe" "$ROOT/tests/windows/end_session.c" ||
+    die "cannot build the session-end helper"
+"$ROOT/scripts/wine_run.sh" "$E2E_TMP/end_session.exe" || fail "the session-end helper found no game window"
+deadline=$((SECONDS + 60))
+while [ ! -e "$GAME_DIR/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+[ -e "$GAME_DIR/rc" ] || die "the game did not end with the session"
+[ "$(cat "$GAME_DIR/rc")" = 0 ] || fail "the session's end ended the game with status $(cat "$GAME_DIR/rc")"
+GAME_PID=""
+[ -s "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl" ] || fail "no save at the session's end"
 
 [ "$E2E_FAILED" = 0 ] || exit 1
-echo "PASS: the Windows zip plays under wine: new, a tower, close, continue, the tower is back"
+echo "PASS: the Windows zip plays under wine: new, a tower, close, continue, the tower is back, the session's end saves"
