@@ -8,6 +8,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
+source "$ROOT/scripts/ccache.sh"
 VERSION=${VORREL_VERSION:?run through scripts/release.sh}
 DIST=${VORREL_DIST:?run through scripts/release.sh}
 BUILD=${VORREL_RELEASE_BUILD_DIR:-$ROOT/build-release}
@@ -37,7 +38,8 @@ install_release_tools() {
 build_game() {  # build folder, cmake options...
   local build=$1
   shift
-  cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORREL_TESTS=OFF -DVORREL_BENCH=OFF \
+  # shellcheck disable=SC2046  # the options are words without spaces
+  cmake -S "$ROOT" -B "$build" $(cache_options) -DCMAKE_BUILD_TYPE=Release -DVORREL_TESTS=OFF -DVORREL_BENCH=OFF \
     -DVORREL_WERROR=ON "$@" >/dev/null
   nice cmake --build "$build" --target vorrel28 -j"$JOBS"
 }

@@ -31,13 +31,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# A compiler cache shared by every build folder and every clone on this machine (paths are taken
-# relative to the clone), so a second build compiles only what changed.
-export CCACHE_BASEDIR=$ROOT
-cache_options() {
-  command -v ccache >/dev/null && echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-  return 0
-}
+source "$ROOT/scripts/ccache.sh"
 
 configure_and_build() {
   # shellcheck disable=SC2046  # the options are words without spaces

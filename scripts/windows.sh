@@ -10,6 +10,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VORREL_WINDOWS_BUILD_DIR:-$ROOT/build-windows}
 JOBS=$(nproc)
 source "$ROOT/scripts/deps.sh"
+source "$ROOT/scripts/ccache.sh"
 WINDOWS_CACHE=$(deps_cache windows)
 export VORREL_WINEPREFIX=${VORREL_WINEPREFIX:-$WINDOWS_CACHE/wine-prefix}
 
@@ -38,7 +39,8 @@ grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.l
 build_libraries windows
 WINDOWS_PREFIX=$DEPS_PREFIX
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-x64.cmake" \
+# shellcheck disable=SC2046  # the options are words without spaces
+cmake -S "$ROOT" -B "$BUILD" $(cache_options) -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-x64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$WINDOWS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
   -DVORREL_BENCH=OFF -DVORREL_TOOLS=OFF -DVORREL_TESTS=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine_run.sh" >/dev/null
