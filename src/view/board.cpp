@@ -38,6 +38,9 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
     if (sprite) blit_at(surface, sprite, static_cast<int>(tower.x_converted()), static_cast<int>(tower.y_converted()));
 }
 
+namespace {
+
+// A box of the HUD's kind with a rendered label centred in it.
 void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label) {
     fill_rect(surface, box, color);
     if (!label) return;
@@ -48,17 +51,40 @@ void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Sur
     blit_at(surface, label, mid_left(label->w, box.x + box.w / 2), top);
 }
 
+// A box's text in black: in the game's font when it fits the box's width, else just small
+// enough to fit ("Score: 25370" must not read as "core: 2537").
 SurfacePtr render_box_text(const std::string& text, int box_w) {
     return render_text_fitted(text, colors::black, box_w);
 }
 
-void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text) {
-    const SDL_Rect box = below({round_half_even(pos_x), round_half_even(pos_y)}, play_layout().hud[0].w, line_height());
-    blit_box_image(surface, box, color, render_box_text(text, box.w).get());
+SurfacePtr render_button_text(const std::string& text, int) { return render_text(text, colors::black); }
+
+// Draws the box with its text, rendered anew unless `kept` holds it; a text that could not be
+// rendered is tried again at the next call.
+void blit_box_text(SDL_Surface* surface, SDL_Rect box, SDL_Color color, const std::string& text, BoxText* kept,
+                   SurfacePtr (*render)(const std::string&, int)) {
+    if (!kept) {
+        blit_box_image(surface, box, color, render(text, box.w).get());
+        return;
+    }
+    if (!kept->image || kept->text != text) {
+        kept->image = render(text, box.w);
+        kept->text = text;
+    }
+    blit_box_image(surface, box, color, kept->image.get());
 }
 
-void blit_next_wave(SDL_Surface* surface) {
-    blit_box_image(surface, play_layout().wave_button, colors::bggray, render_text("Start next wave!", colors::black).get());
+}  // namespace
+
+void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text,
+               BoxText* kept) {
+    const SDL_Rect box = below({round_half_even(pos_x), round_half_even(pos_y)}, play_layout().hud[0].w, line_height());
+    blit_box_text(surface, box, color, text, kept, render_box_text);
+}
+
+void blit_next_wave(SDL_Surface* surface, BoxText* kept) {
+    static const std::string label = "Start next wave!";  // made once: a frame allocates nothing for it
+    blit_box_text(surface, play_layout().wave_button, colors::bggray, label, kept, render_button_text);
 }
 
 void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square) {

@@ -15,13 +15,18 @@ void blit_tower(SDL_Surface* surface, const SpriteTable& tower_imgs, const Tower
 // A light ring a pixel clear of the selector square: the blue square alone hardly stands out
 // from the black.
 void blit_selector_outline(SDL_Surface* surface, const SDL_Rect& square);
-void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text);
-void blit_next_wave(SDL_Surface* surface);
-// A box of the HUD's kind with a rendered label centred in it.
-void blit_box_image(SDL_Surface* surface, SDL_Rect box, SDL_Color color, SDL_Surface* label);
-// A box's text in black: in the game's font when it fits the box's width, else just small
-// enough to fit ("Score: 25370" must not read as "core: 2537").
-SurfacePtr render_box_text(const std::string& text, int box_w);
+
+// A box's text as it was last rendered, kept by whoever draws the box in frame after frame.
+struct BoxText {
+    std::string text;
+    SurfacePtr image;
+};
+
+// One HUD box with its mid-top at the anchor, rounded half to even. With `kept`, a text that
+// was rendered there already is not rendered again.
+void blit_info(SDL_Surface* surface, double pos_x, double pos_y, SDL_Color color, const std::string& text,
+               BoxText* kept = nullptr);
+void blit_next_wave(SDL_Surface* surface, BoxText* kept = nullptr);
 
 // Rounds half to even, as the HUD anchors are rounded.
 int round_half_even(double v);

@@ -14,7 +14,7 @@ namespace {
 
 // Everything of a frame but the HUD, in the frame's order. With a clip rectangle set on the
 // surface it redraws exactly that part: every fill and blit below keeps to the clip rectangle.
-void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, const FrameCache& cache) {
+void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     fill_surface(surface, colors::black);
     blit_selector_outline(surface, layout.tower_sqr);
     blit_at(surface, assets.tower.gui_square[cache.selected], layout.tower_sqr.x, layout.tower_sqr.y);
@@ -24,7 +24,7 @@ void draw_background(SDL_Surface* surface, const Assets& assets, const Layout& l
     for (const Tower& tower : data.towers) blit_tower(surface, assets.tower.sprites, tower);
     // The wave button belongs here although the frame draws it after the HUD: the HUD is the
     // top line and touches nothing else, the button the bottom one, so the order cannot show.
-    blit_box_image(surface, layout.wave_button, colors::bggray, cache.button_text.get());
+    blit_next_wave(surface, &cache.button_text);
 }
 
 TowerMark mark_of(const Tower& t) { return {t.x, t.y, t.level, tower_kind_index(t.type)}; }
@@ -96,7 +96,6 @@ void remember_shown(FrameCache& cache, size_t selected) {
 // Brings the background up to what the frame shows now; false when there is no memory for it.
 bool update_background(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     const size_t selected = tower_kind_index(tower_type);
-    if (!cache.button_text) cache.button_text = render_text("Start next wave!", colors::black);
     std::vector<SDL_Rect>& parts = cache.parts;
     parts.clear();
     if (changed_parts(cache, surface, assets, layout, selected, parts)) {
@@ -141,24 +140,26 @@ std::string money_label(int64_t money, int64_t) { return "Money: " + std::to_str
 std::string core_label(int64_t core, int64_t) { return "Core: " + std::to_string(core); }
 std::string score_label(int64_t score, int64_t) { return "Score: " + std::to_string(score); }
 
-// A box as blit_info draws it; its text is rendered (and its label built) only when the
-// values change, so a frame without news allocates nothing here.
-void blit_hud_box(SDL_Surface* surface, SDL_Rect box, SDL_Color color, HudText& text, int64_t first,
-                  int64_t second, std::string (*label)(int64_t, int64_t)) {
+// A box by blit_info at its anchor, (k * width / 8, 10) for k = 1, 3, 5, 7; its label is built
+// (and rendered) only when the values change, so a frame without news allocates nothing here.
+void draw_hud_box(SDL_Surface* surface, const Layout& layout, size_t i, SDL_Color color, HudText& text,
+                  int64_t first, int64_t second, std::string (*label)(int64_t, int64_t)) {
+    const double anchor_x = (2.0 * static_cast<double>(i) + 1.0) * width / 8.0;
     if (!text.valid || text.first != first || text.second != second) {
-        text.image = render_box_text(label(first, second), box.w);
         text.valid = true;
         text.first = first;
         text.second = second;
+        blit_info(surface, anchor_x, layout.hud[i].y, color, label(first, second), &text);
+    } else {
+        blit_info(surface, anchor_x, layout.hud[i].y, color, text.text, &text);
     }
-    blit_box_image(surface, box, color, text.image.get());
 }
 
 void draw_hud(SDL_Surface* surface, const Layout& layout, std::array<HudText, 4>& hud) {
-    blit_hud_box(surface, layout.hud[0], colors::bgblue, hud[0], data.level, data.wave, wave_label);
-    blit_hud_box(surface, layout.hud[1], colors::bgyellow, hud[1], data.money, 0, money_label);
-    blit_hud_box(surface, layout.hud[2], colors::bgred, hud[2], data.core, 0, core_label);
-    blit_hud_box(surface, layout.hud[3], colors::bggreen, hud[3], data.score, 0, score_label);
+    draw_hud_box(surface, layout, 0, colors::bgblue, hud[0], data.level, data.wave, wave_label);
+    draw_hud_box(surface, layout, 1, colors::bgyellow, hud[1], data.money, 0, money_label);
+    draw_hud_box(surface, layout, 2, colors::bgred, hud[2], data.core, 0, core_label);
+    draw_hud_box(surface, layout, 3, colors::bggreen, hud[3], data.score, 0, score_label);
 }
 
 // A full-size copy between surfaces of one layout: one memcpy beats SDL's own copy loop by a

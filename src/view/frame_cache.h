@@ -13,12 +13,12 @@
 #include "view/board.h"
 #include "view/panel.h"
 
-// A HUD text rendered once per value: frames render it again only when its value changes.
-struct HudText {
+// A HUD box's text with the values it shows: frames build and render it again only when a
+// value changes.
+struct HudText : BoxText {
     bool valid = false;
     int64_t first = 0;
     int64_t second = 0;
-    SurfacePtr image;
 };
 
 // A tower as the background shows it: what must change for the background to be redrawn.
@@ -35,7 +35,7 @@ struct TowerMark {
 // or upgraded, or another kind selected, redraws only the few cells that show it.
 struct FrameCache {
     SurfacePtr background;
-    SurfacePtr button_text;  // "Start next wave!", rendered once
+    BoxText button_text;     // "Start next wave!", rendered once
     Uint32 format = 0;       // the frame surface the background was made for
     bool had_map = false;
     std::vector<std::vector<Tile>> board;
