@@ -432,6 +432,60 @@ TEST_F(AssetsTest, StrayEntriesOfTheEnemyFolderAreSkippedWithAWarning) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
 }
 
+// Every entry into play lists the enemy folder and loads its images again: the second entry
+// finds a creature gone and another come, the third the same name painted anew.
+TEST_F(AssetsTest, EachEntryIntoPlayReadsTheEnemyFolderAsItStandsThen) {
+    AssetTree tree;
+    fs::create_directories(tree.root() / "maps");
+    fs::copy_file(fs::path(source_dir()) / "tests/support/maps/map_1.txt", tree.root() / "maps/map_1.txt");
+    WorkingDir cwd(tree.path());
+    SDL_Surface* surface = test_surface();
+    const Pos on_road{3, 2};  // on map 1's road
+    struct Entry {
+        const char* file;
+        SDL_Color color;
+        const char* kind;
+    };
+    const Entry entries[] = {
+        {"newt.bmp", {200, 40, 40, 255}, "newt"},
+        {"toad.bmp", {40, 200, 40, 255}, "toad"},
+        {"toad.bmp", {40, 40, 200, 255}, "toad"},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(std::string(entry.file) + " in " + rgb(entry.color));
+        fs::remove_all(tree.enemy_dir());
+        tree.add_enemy(entry.file, entry.color);
+        wave_active = false;
+        active_enemies.clear();
+        ScriptedClock clock;
+        KindList drawn_kinds;
+        SDL_Color drawn{};
+        clock.on_tick = [&](int tick) {
+            if (tick == 1) {
+                // The wave after the coming one, drawn at this entry from its kinds (the
+                // coming one was drawn at the entry before).
+                drawn_kinds = next_wave.value_or(KindList{});
+                // One creature of the folder's kind on the road and no more to come: the next
+                // frame draws it with this entry's image.
+                wave_active = true;
+                enemies.clear();
+                active_enemies = {std::make_shared<Enemy>(on_road, entry.kind, 0, 5)};
+            }
+            if (tick == 2) {
+                drawn = read_pixel(surface, static_cast<int>(tile_left(on_road.x)) + 4,
+                                   static_cast<int>(tile_top(on_road.y)) + 4);
+            }
+            if (tick >= 2) push_key(SDLK_ESCAPE);
+        };
+        testing::internal::CaptureStderr();  // no sounds in this tree: one line says so
+        ASSERT_EQ(gameplay(surface), Outcome::back);
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(drawn_kinds.empty());
+        EXPECT_EQ(drawn_kinds, KindList(drawn_kinds.size(), entry.kind));
+        EXPECT_EQ(rgb(drawn), rgb(entry.color));
+    }
+}
+
 // ---- refusals: false with one clear line, never a crash ----
 
 struct Breakage {

@@ -27,6 +27,7 @@
 #include "platform/events.h"
 #include "platform/random.h"
 #include "gfx/text.h"
+#include "pictures.h"
 #include "shell_checks.h"
 #include "test_support.h"
 #include "units_fixture.h"
@@ -163,6 +164,62 @@ TEST_F(GameplayLoopTest, EndTestRunsBeforeAnyDrawing) {
         EXPECT_EQ(data.level, c.level_after);
         clear_events();
     }
+}
+
+// Only the given parts of a picture, on black.
+SurfacePtr parts_of(SDL_Surface* picture, const std::vector<SDL_Rect>& parts) {
+    SurfacePtr out = make_surface(picture->w, picture->h, picture->format->format);
+    if (!out) return out;
+    fill_surface(out.get(), colors::black);
+    for (const SDL_Rect& part : parts) copy_part(picture, out.get(), part);
+    return out;
+}
+
+// The campaign's last wave closing for real: the pass in which wave 10 of level 10 closes still
+// shows its frame, with "Wave 10-10" in the first HUD box over the tenth board, and the credits
+// follow in the next pass.
+TEST_F(GameplayLoopTest, ThePassThatClosesTheLastWaveShowsWave10Of10BeforeTheCredits) {
+    mode = Mode::campaign;
+    data.level = 10;
+    data.wave = 10;
+    const Layout layout = play_layout();
+    const std::vector<SDL_Rect> shown_parts = {layout.hud[0], layout.board};
+    SurfacePtr expected = make_surface(surface->w, surface->h, surface->format->format);
+    ASSERT_TRUE(expected);
+    {
+        Play tenth;  // the tenth board and the images it is drawn with
+        ASSERT_TRUE(enter_play(surface, tenth));
+        fill_surface(expected.get(), colors::black);
+        blit_level(expected.get(), tenth.assets.tiles);
+        blit_info(expected.get(), width / 8.0, 10, colors::bgblue, "Wave 10-10");
+    }
+    expected = parts_of(expected.get(), shown_parts);
+    ASSERT_TRUE(expected);
+
+    std::string closing_frame = "not shown";
+    std::vector<int> ticks_at_pause;
+    clock.on_tick = [&](int tick) {
+        if (tick == 1) {
+            // Wave 10 under way, its enemies all gone and none to come: it closes in pass 2.
+            wave_active = true;
+            active_enemies.clear();
+            enemies.clear();
+        }
+        if (tick == 2) {
+            SurfacePtr seen = parts_of(surface, shown_parts);
+            closing_frame = seen ? picture_difference(seen.get(), expected.get()) : "no memory";
+        }
+        if (tick > 50) push_key(SDLK_ESCAPE);
+    };
+    clock.on_pause = [&](uint32_t) { ticks_at_pause.push_back(clock.ticks); };
+
+    EXPECT_EQ(gameplay(surface), Outcome::back);
+
+    EXPECT_EQ(closing_frame, "");
+    EXPECT_EQ(ticks_at_pause, std::vector<int>{2}) << "the credits do not follow the closing pass";
+    EXPECT_FALSE(wave_active);
+    EXPECT_EQ(data.level, 11);
+    EXPECT_EQ(data.wave, 1);
 }
 
 // One pass per frame: each pass handles its own batch of events, then ticks the clock with a cap

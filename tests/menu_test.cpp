@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "rules/colors.h"
 #include "rules/config.h"
+#include "rules/save_format.h"
 #include "app/main_menu.h"
 #include "gfx/text.h"
 #include "shell_checks.h"
@@ -192,6 +194,40 @@ TEST_F(MenuTest, EntriesAndArrowSitWhereTheLineHeightPutsThem) {
         EXPECT_TRUE(same_color(read_pixel(surface, 0, 0), SDL_Color{20, 20, 20, 255}));
         EXPECT_TRUE(same_color(read_pixel(surface, 999, 799), SDL_Color{20, 20, 20, 255}));
     }
+}
+
+// "continue" on a saved lost game, the whole way from the menu: the saved record is loaded,
+// play shows no frame of its own, the credits come at once, and the menu is back on "continue"
+// with the record left as it ended.
+TEST_F(MenuTest, ContinuingALostGameGoesStraightToTheCredits) {
+    Record lost;
+    lost.level = 2;  // the tests' own maps are levels 1, 2 and 10
+    lost.wave = 7;
+    lost.score = 777;
+    lost.money = 3;
+    lost.core = 0;
+    lost.towers.emplace_back(Pos{2, 1}, "blue");
+    std::filesystem::create_directories(std::filesystem::path(sandbox.save_file()).parent_path());
+    std::ofstream(sandbox.save_file(), std::ios::binary) << encode_record(lost);
+    data.score = 5;  // this run's progress, which the save replaces
+    std::vector<int64_t> score_at_pause;
+    bool hud_at_pause = false;
+    clock.on_pause = [&](uint32_t) {
+        score_at_pause.push_back(data.score);
+        hud_at_pause = same_color(read_pixel(surface, 47, 12), colors::bgblue);
+    };
+    clock.on_tick = [](int) { push_key(SDLK_ESCAPE); };  // a frame of play came: leave it
+
+    MainMenu menu(surface);
+    run(menu, {{key(SDLK_DOWN), key(SDLK_RETURN)}});
+
+    EXPECT_EQ(menu.selected(), 1);
+    EXPECT_EQ(clock.ticks, 0) << "a frame of play was shown";
+    EXPECT_EQ(clock.pauses, std::vector<uint32_t>{5000}) << "the credits were not shown once";
+    EXPECT_EQ(score_at_pause, std::vector<int64_t>{777}) << "the credits came before the save was loaded";
+    EXPECT_FALSE(hud_at_pause) << "the HUD of play is under the credits";
+    EXPECT_EQ(encode_record(data), encode_record(lost));
+    EXPECT_EQ(menu_message, "Game over: start the program again for a new campaign");
 }
 
 // The line under the entries: why "continue" did nothing, and what a lost or finished game

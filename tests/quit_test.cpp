@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -329,6 +330,64 @@ TEST_F(QuitTest, CloseOnTheCreditsScreenSaves) {
     }
     EXPECT_EQ(save_as_main_does().status, 0);
     EXPECT_EQ(read_bytes(save_file()), encode_record(data));
+}
+
+// A close request ends its batch on every screen: what came before it is handled, what came
+// after it in the same batch never is, not even an Escape or a key that would leave the screen.
+TEST_F(QuitTest, ACloseRequestDropsTheEventsBehindItInItsBatch) {
+    if (!fs::exists(game_dir() + "/assets")) make_fixture_assets(game_dir());
+    WorkingDir cwd(game_dir());
+    SDL_Surface* surface = test_surface();
+    const SDL_Point selector = play_layout().selector_clicks.middle();
+    struct Case {
+        const char* name;
+        std::function<Outcome(ScriptedClock&)> run;  // queues the batch and runs the screen
+        std::function<bool()> later_handled;
+    };
+    int menu_selected = -1;
+    const Case cases[] = {
+        {"menu: close, down",
+         [&](ScriptedClock&) {
+             MainMenu menu(surface);
+             push_quit();
+             push_key(SDLK_DOWN);
+             const Outcome outcome = menu.pass();
+             menu_selected = menu.selected();
+             return outcome;
+         },
+         [&] { return menu_selected != 0; }},
+        {"play: click, close, click, escape",
+         [&](ScriptedClock& clock) {
+             clock.on_tick = [](int tick) {
+                 if (tick > 50) push_key(SDLK_ESCAPE);  // the close was not handled
+             };
+             mode = Mode::campaign;
+             push_click(selector);  // white to red
+             push_quit();
+             push_click(selector);
+             push_key(SDLK_ESCAPE);
+             return gameplay(surface);
+         },
+         [] { return tower_type != "red"; }},
+        {"credits: close, the sound key",
+         [&](ScriptedClock& clock) {
+             clock.on_idle = [](int) {
+                 push_quit();
+                 push_key(SDLK_m);  // a key leaves the screen, and this one turns the sound off
+             };
+             return credits(surface);
+         },
+         [] { return !sound_on; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        ScriptedClock clock;
+        EXPECT_EQ(c.run(clock), Outcome::quit);
+        EXPECT_FALSE(c.later_handled());
+        clear_events();
+    }
 }
 
 TEST_F(QuitTest, SaveFolderThatCannotBeMadeEndsWithAnErrorStatus) {
