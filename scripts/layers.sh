@@ -54,6 +54,14 @@ while IFS= read -r -d '' file; do
     bad=1
     continue
   fi
+  # A system's file left beside the portable ones would be built for every system.
+  name=${rel##*/}
+  stem=${name%.*}
+  if [ -z "$system" ] && [[ "$rel" == platform/* ]] && [[ " ${SYSTEMS[*]} " == *" ${stem##*_} "* ]] &&
+     [ "$stem" != "${stem##*_}" ]; then
+    echo "$rel: a system's part outside its folder (platform/${stem##*_}/)"
+    bad=1
+  fi
   while IFS= read -r line; do
     header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
     layer=$(rank "${header%%/*}")

@@ -34,6 +34,7 @@ planted=(
   'src/platform/files.cpp|#include "platform/posix/lock.h"'
   'src/platform/web/clock_web.cpp|#include "platform/posix/lock.h"'
   'src/platform/sdl/window_sdl.cpp|#include "platform/window.h"'
+  'src/platform/crash_windows.cpp|#include "platform/process.h"'
 )
 for case in "${planted[@]}"; do
   file=${case%%|*}
