@@ -26,6 +26,8 @@ std::string kind_keys_line() {
     return keys + ": select " + names;
 }
 
+}  // namespace
+
 std::vector<std::string> help_lines() {
     return {
         "Keys and mouse",
@@ -43,14 +45,18 @@ std::vector<std::string> help_lines() {
         "F11: full screen on and off",
         "H: this card on and off",
         "Escape: back to the menu",
+        "vorrel 28, version " VORREL_VERSION,
     };
 }
 
+namespace {
+
+// The title stands out, the version at the foot steps back from the keys.
 void render_lines(HelpCardImages& images) {
-    bool first = true;
-    for (const std::string& text : help_lines()) {
-        images.lines.push_back(render_text_sized(text, first ? colors::bgyellow : colors::white, text_size));
-        first = false;
+    const std::vector<std::string> lines = help_lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SDL_Color color = i == 0 ? colors::bgyellow : i + 1 == lines.size() ? colors::gray : colors::white;
+        images.lines.push_back(render_text_sized(lines[i], color, text_size));
     }
 }
 

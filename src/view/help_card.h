@@ -2,9 +2,13 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/draw.h"
+
+// The card's text, a line each: the title, every key and mouse action, the game's version.
+std::vector<std::string> help_lines();
 
 // The card's lines, rendered once when first shown.
 struct HelpCardImages {
