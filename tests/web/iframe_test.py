@@ -143,6 +143,8 @@ def focus_and_scrolling(frame, page):
     frame.wait_for("(%s) === 'running'" % AUDIO_JS, 10, "sound after the first click")
     check(True, "sound starts with the first input (a click)")
     keys_reach_the_game(frame, page, top)
+    # Chromium hands the arrows' scrolling on from a frame that cannot scroll to the page around
+    # it (Space's it keeps in the frame), so the arrows are what would show a key let through.
     frame.press("Space")
     check(page.evaluate(SCROLL_JS) == 0, "Space and the arrows leave the embedding page where it is")
 
