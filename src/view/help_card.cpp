@@ -14,6 +14,7 @@ namespace {
 constexpr int text_size = 16;
 constexpr int padding = 12;
 constexpr int border = 2;
+const char* const version_line = "vorrel 28, version " VORREL_VERSION;
 
 // The kinds' keys and names from the tower-kind table, in its order: "1, 2, 3, 4: select white, ...".
 std::string kind_keys_line() {
@@ -29,7 +30,7 @@ std::string kind_keys_line() {
 }  // namespace
 
 std::vector<std::string> help_lines() {
-    return {
+    std::vector<std::string> lines{
         "Keys and mouse",
         "Click a free floor tile: build the selected kind",
         "Click a tower: upgrade it",
@@ -45,8 +46,10 @@ std::vector<std::string> help_lines() {
         "F11: full screen on and off",
         "H: this card on and off",
         "Escape: back to the menu",
-        "vorrel 28, version " VORREL_VERSION,
     };
+    // Whatever lines come before it, the version stands at the foot.
+    lines.push_back(version_line);
+    return lines;
 }
 
 namespace {
@@ -55,7 +58,7 @@ namespace {
 void render_lines(HelpCardImages& images) {
     const std::vector<std::string> lines = help_lines();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const SDL_Color color = i == 0 ? colors::bgyellow : i + 1 == lines.size() ? colors::gray : colors::white;
+        const SDL_Color color = i == 0 ? colors::bgyellow : lines[i] == version_line ? colors::gray : colors::white;
         images.lines.push_back(render_text_sized(lines[i], color, text_size));
     }
 }
