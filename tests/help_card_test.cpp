@@ -30,7 +30,7 @@ TEST(HelpCard, NamesTheProjectsVersion) {
     const std::string version = project_version();
     ASSERT_FALSE(version.empty()) << "no project() version in CMakeLists.txt";
     EXPECT_EQ(version, VORREL_VERSION);
-    const std::vector<std::string> lines = help_lines();
+    const std::vector<std::string> lines = help_card_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "vorrel 28, version " + version), lines.end())
         << "the card's last line is: " << lines.back();
 }
@@ -44,7 +44,7 @@ TEST(HelpCard, LiesOnTheBoard) {
     SDL_FillRect(frame.get(), nullptr, backdrop);
     HelpCardImages images;
     blit_help_card(frame.get(), images);
-    ASSERT_EQ(images.lines.size(), help_lines().size());
+    ASSERT_EQ(images.lines.size(), help_card_lines().size());
     for (const SurfacePtr& line : images.lines) ASSERT_TRUE(line) << "a line did not render";
 
     const SDL_Rect board = play_layout().board;

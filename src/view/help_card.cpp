@@ -29,8 +29,8 @@ std::string kind_keys_line() {
 
 }  // namespace
 
-std::vector<std::string> help_lines() {
-    std::vector<std::string> lines{
+std::vector<std::string> help_card_lines() {
+    std::vector<std::string> lines = {
         "Keys and mouse",
         "Click a free floor tile: build the selected kind",
         "Click a tower: upgrade it",
@@ -54,12 +54,13 @@ std::vector<std::string> help_lines() {
 
 namespace {
 
-// The title stands out, the version at the foot steps back from the keys.
 void render_lines(HelpCardImages& images) {
-    const std::vector<std::string> lines = help_lines();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const SDL_Color color = i == 0 ? colors::bgyellow : lines[i] == version_line ? colors::gray : colors::white;
-        images.lines.push_back(render_text_sized(lines[i], color, text_size));
+    bool first = true;
+    for (const std::string& text : help_card_lines()) {
+        // The title stands out, the version at the foot steps back from the keys.
+        const SDL_Color color = first ? colors::bgyellow : text == version_line ? colors::gray : colors::white;
+        images.lines.push_back(render_text_sized(text, color, text_size));
+        first = false;
     }
 }
 

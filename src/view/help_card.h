@@ -7,8 +7,8 @@
 
 #include "gfx/draw.h"
 
-// The card's text, a line each: the title, every key and mouse action, the game's version.
-std::vector<std::string> help_lines();
+// The card's text, one line each: its title, the goal, then "keys: what they do".
+std::vector<std::string> help_card_lines();
 
 // The card's lines, rendered once when first shown.
 struct HelpCardImages {
