@@ -25,13 +25,13 @@ def check(ok, what):
 
 
 # A host's page: a title above the game and text below it, taller than the window, so that any key
-# the game lets through scrolls it.
+# the game lets through scrolls it. The frame allows nothing (no "allow" attribute), the strictest a
+# host can be: sound then starts only by an input inside the frame.
 EMBEDDING_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Games of the week</title></head>
 <body style="margin: 0; font: 16px sans-serif">
 <h1 id="outside" style="margin: 0; height: 60px">Games of the week</h1>
-<iframe id="game" src="%s" width="1000" height="800" style="border: 0; display: block"
-        allow="autoplay; fullscreen; gamepad"></iframe>
+<iframe id="game" src="%s" width="1000" height="800" style="border: 0; display: block"></iframe>
 <div style="height: 3000px">Comments</div>
 </body></html>
 """
