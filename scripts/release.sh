@@ -10,6 +10,17 @@ VERSION=$(sed -n 's/^project(vorrel28 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLi
 [ -n "$VERSION" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
 export VORREL_VERSION=$VERSION VORREL_DIST=$DIST
 
+# A release says what it changed, in each place a player or a packager reads it.
+release_notes_problem() {  # version
+  grep -q "^## $1 " "$ROOT/CHANGELOG.md" || { echo "CHANGELOG.md has no section \"## $1 (date)\""; return; }
+  [ "$(sed -n '1s/^vorrel28 (\([^)]*\)).*/\1/p' "$ROOT/packaging/deb/changelog")" = "$1" ] ||
+    { echo "packaging/deb/changelog does not begin with version $1"; return; }
+  [ "$(grep -o -m1 '<release version="[^"]*"' "$ROOT"/packaging/deb/*.metainfo.xml | cut -d'"' -f2)" = "$1" ] ||
+    echo "the AppStream metainfo's newest release is not $1"
+}
+problem=$(release_notes_problem "$VERSION")
+[ -z "$problem" ] || { echo "release $VERSION: $problem" >&2; exit 1; }
+
 forms=("$@")
 [ ${#forms[@]} -gt 0 ] || forms=(windows linux web)
 for form in "${forms[@]}"; do
@@ -32,18 +43,18 @@ timed() {  # what, command...
 web_zip() {
   bash "$ROOT/scripts/web.sh"
   local site=${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site name=vorrel28-$VERSION-web
-  # One top folder; the last commit's time and a fixed order, so that the same site gives the
-  # same zip.
-  /usr/bin/python3 - "$site" "$name" "$DIST/$name.zip" "$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)" <<'PY'
+  # index.html at the zip's root, with no folder above it, as hosts of browser games want it
+  # uploaded. The last commit's time and a fixed order, so that the same site gives the same zip.
+  /usr/bin/python3 - "$site" "$DIST/$name.zip" "$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)" <<'PY'
 import os, sys, time, zipfile
-site, name, out, stamp = sys.argv[1:]
-files = sorted(os.path.relpath(os.path.join(d, f), site) for d, _, fs in os.walk(site) for f in fs)
+site, out, stamp = sys.argv[1:]
+files = sorted((os.path.relpath(os.path.join(d, f), site), os.path.join(d, f)) for d, _, fs in os.walk(site) for f in fs)
 with zipfile.ZipFile(out + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    for f in files:
-        info = zipfile.ZipInfo(name + "/" + f, time.gmtime(int(stamp))[:6])
+    for f, path in files:
+        info = zipfile.ZipInfo(f, time.gmtime(int(stamp))[:6])
         info.external_attr = 0o644 << 16
         info.compress_type = zipfile.ZIP_DEFLATED
-        with open(os.path.join(site, f), "rb") as src:
+        with open(path, "rb") as src:
             z.writestr(info, src.read())
 os.replace(out + ".part", out)
 PY

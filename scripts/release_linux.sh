@@ -18,9 +18,10 @@ STAMP=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)
 FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 FONT_LICENCE=/usr/share/doc/fonts-liberation2/copyright
 
-# libsdl2-dev brings the X11, Wayland, ALSA and PulseAudio headers that SDL's own build wants.
+# libsdl2-dev brings the X11, Wayland, ALSA and PulseAudio headers that SDL's own build wants;
+# appstream checks the package's metainfo (tests/release/deb_test.sh).
 PACKAGES=(build-essential cmake dpkg-dev xz-utils libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev fonts-liberation2 desktop-file-utils lintian)
+  libfontconfig-dev fonts-liberation2 desktop-file-utils lintian appstream)
 
 install_release_tools() {
   local missing=() p
@@ -44,8 +45,8 @@ build_game() {  # build folder, cmake options...
   nice cmake --build "$build" --target vorrel28 -j"$JOBS"
 }
 
-# The top folder: the game's folder (executable, assets, font), the desktop entry, its icon and
-# the script that installs them; the save lands in data/ beside the game's folder.
+# The top folder: the game's folder (executable, assets, font), the desktop entry, its icon, the
+# script that installs them and the licence; the save lands in data/ beside the game's folder.
 tarball() {
   build_libraries linux-static
   local build=$BUILD/linux-x86_64 name=vorrel28-$VERSION stage
@@ -62,7 +63,7 @@ tarball() {
   cp "$FONT" "$stage/$name/vorrel28/fonts/"
   cp "$FONT_LICENCE" "$stage/$name/vorrel28/fonts/LiberationSans-LICENSE.txt"
   cp "$ROOT/packaging/linux/vorrel28.desktop" "$ROOT/packaging/vorrel28.png" \
-    "$ROOT/packaging/linux/install-desktop-entry.sh" "$ROOT/packaging/linux/README.txt" "$stage/$name/"
+    "$ROOT/packaging/linux/install-desktop-entry.sh" "$ROOT/packaging/linux/README.txt" "$ROOT/LICENSE" "$stage/$name/"
   chmod 755 "$stage/$name/install-desktop-entry.sh"
   rm -f "$DIST/$name-linux-x86_64.tar.gz"
   # Fixed owner, times and order: the same build gives the same tarball.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows download: dist/vorrel28-<version>-windows-x64.zip, one top folder vorrel28/ that
-# holds the game's folder (vorrel28/game: the executable, its assets, the font with its licence
-# and a short text on how to play). The game saves to ../data, so the save lands in
+# holds the licence and the game's folder (vorrel28/game: the executable, its assets, the font
+# with its licence and a short text on how to play). The game saves to ../data, so the save lands in
 # vorrel28/data, inside the unpacked folder and never beside it.
 #   bash scripts/release_windows.sh [DIST [VERSION]]
 set -euo pipefail
@@ -28,6 +28,7 @@ cp -r "$ROOT/assets" "$stage/vorrel28/game/assets"
 cp "$FONT" "$stage/vorrel28/game/fonts/LiberationSans-Regular.ttf"
 cp "$FONT_LICENCE" "$stage/vorrel28/game/fonts/LiberationSans-LICENSE.txt"
 cp "$ROOT/packaging/windows/how-to-play.txt" "$stage/vorrel28/game/how-to-play.txt"
+cp "$ROOT/LICENSE" "$stage/vorrel28/LICENSE.txt"
 
 # Fixed times and order, so that the same build gives the same zip.
 /usr/bin/python3 - "$stage" "$DIST/$name.zip" <<'PY'

@@ -52,6 +52,8 @@ stage "browser build and test"
 bash "$ROOT/scripts/web.sh"
 # Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
 /usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+# ... and in a frame of another origin's page, as hosts of browser games show it.
+/usr/bin/python3 "$ROOT/tests/web/iframe_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 /usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 stage "downloads, each played from outside"
 bash "$ROOT/scripts/release_test.sh"

@@ -105,8 +105,9 @@ build_game() {
   cp "$build"/index.{html,js,wasm,data} "$site.part/"
   # packaging/vorrel28.png at 48 pixels, and its tower alone at 32 and 16 (ImageMagick).
   cp "$ROOT/web/favicon.ico" "$site.part/"
-  # The font travels inside index.data; its licence goes beside the page.
+  # The font travels inside index.data; its licence goes beside the page, the game's own too.
   cp "$FONT_LICENCE" "$site.part/fonts/LiberationSans-LICENSE.txt"
+  cp "$ROOT/LICENSE" "$site.part/"
   rm -rf "$site" && mv "$site.part" "$site"
   echo "Browser build: $site"
 }

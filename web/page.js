@@ -34,6 +34,14 @@ Module.storageNote = function (text) {
   document.body.classList.add('with-note');
 };
 
+// Hosts of browser games show the page in a frame of their own page, where the keys go to
+// whichever frame the player last clicked. SDL takes the canvas's mouse presses for the game and
+// cancels what the browser would do with them, focus among it, so a press gives the canvas the
+// keys itself: at the first click and whenever the player comes back from the host's page.
+Module.canvas.addEventListener('pointerdown', function () {
+  if (document.activeElement !== Module.canvas || !document.hasFocus()) Module.canvas.focus({preventScroll: true});
+});
+
 // A browser loads none of the game's files from a folder on disk (file://), so the page would
 // wait for ever: it says how to serve the folder instead.
 var openedFromFile = location.protocol === 'file:';

@@ -14,6 +14,7 @@ namespace {
 constexpr int text_size = 16;
 constexpr int padding = 12;
 constexpr int border = 2;
+const char* const version_line = "vorrel 28, version " VORREL_VERSION;
 
 // The kinds' keys and names from the tower-kind table, in its order: "1, 2, 3, 4: select white, ...".
 std::string kind_keys_line() {
@@ -26,8 +27,10 @@ std::string kind_keys_line() {
     return keys + ": select " + names;
 }
 
-std::vector<std::string> help_lines() {
-    return {
+}  // namespace
+
+std::vector<std::string> help_card_lines() {
+    std::vector<std::string> lines = {
         "Keys and mouse",
         "Click a free floor tile: build the selected kind",
         "Click a tower: upgrade it",
@@ -44,12 +47,19 @@ std::vector<std::string> help_lines() {
         "H: this card on and off",
         "Escape: back to the menu",
     };
+    // Whatever lines come before it, the version stands at the foot.
+    lines.push_back(version_line);
+    return lines;
 }
+
+namespace {
 
 void render_lines(HelpCardImages& images) {
     bool first = true;
-    for (const std::string& text : help_lines()) {
-        images.lines.push_back(render_text_sized(text, first ? colors::bgyellow : colors::white, text_size));
+    for (const std::string& text : help_card_lines()) {
+        // The title stands out, the version at the foot steps back from the keys.
+        const SDL_Color color = first ? colors::bgyellow : text == version_line ? colors::gray : colors::white;
+        images.lines.push_back(render_text_sized(text, color, text_size));
         first = false;
     }
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The .deb as a player gets it: lintian finds no error in it, apt could install it here, and
+# The .deb as a player gets it: lintian finds no error or warning in it, its metainfo and desktop
+# entry validate, its copyright file names the licences, apt could install it here, and
 # its tree, unpacked with dpkg-deb, is played by an unprivileged user: the save must land in
 # ~/.local/share/vorrel28. As root, dpkg also installs it into a scratch root and purges it
 # again, which must leave nothing behind.
@@ -11,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
 EXE=/bin/true  # begin_session checks an executable; the game comes out of the package
 begin_session deb
 
-lintian --fail-on error --suppress-tags-from-file /dev/null "$DEB" >"$E2E_TMP/lintian" 2>&1 ||
+lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$DEB" >"$E2E_TMP/lintian" 2>&1 ||
   fail "lintian: $(cat "$E2E_TMP/lintian")"
 note "lintian: $(grep -c '^[WE]:' "$E2E_TMP/lintian" || true) warnings or errors"
 apt-get install -s -qq "$DEB" >/dev/null 2>"$E2E_TMP/apt" || fail "apt could not install it: $(cat "$E2E_TMP/apt")"
@@ -20,11 +21,27 @@ grep -q fonts-liberation2 <<<"$depends" || fail "Depends lacks the font: $depend
 
 ROOT_DIR=$E2E_TMP/tree
 dpkg-deb -x "$DEB" "$ROOT_DIR"
+METAINFO=usr/share/metainfo/org.example.vorrel28.metainfo.xml
 for f in usr/games/vorrel28 usr/share/games/vorrel28/assets/maps/map_1.txt usr/share/applications/vorrel28.desktop \
-         usr/share/icons/hicolor/128x128/apps/vorrel28.png usr/share/doc/vorrel28/copyright; do
+         usr/share/icons/hicolor/128x128/apps/vorrel28.png usr/share/doc/vorrel28/copyright "$METAINFO"; do
   [ -e "$ROOT_DIR/$f" ] || fail "the package lacks /$f"
 done
 desktop-file-validate "$ROOT_DIR/usr/share/applications/vorrel28.desktop" || fail "the desktop entry does not validate"
+# The metainfo as software centres read it: valid, launching the package's own entry, its newest
+# release the package's version.
+appstreamcli validate --no-net --pedantic "$ROOT_DIR/$METAINFO" >"$E2E_TMP/appstream" 2>&1 ||
+  fail "the metainfo does not validate: $(cat "$E2E_TMP/appstream")"
+launched=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$ROOT_DIR/$METAINFO")
+[ -e "$ROOT_DIR/usr/share/applications/$launched" ] || fail "the metainfo launches \"$launched\", which the package lacks"
+newest=$(grep -o -m1 '<release version="[^"]*"' "$ROOT_DIR/$METAINFO" | cut -d'"' -f2)
+[ "$newest" = "$(dpkg-deb -f "$DEB" Version)" ] || fail "the metainfo's newest release is $newest"
+# Both licences of the game and the font's, in Debian's machine-readable form (which lintian reads).
+copyright=$ROOT_DIR/usr/share/doc/vorrel28/copyright
+for line in "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "License: Zlib" \
+            "License: CC-BY-4.0" "Copyright: 2026-2027 the vorrel 28 developers"; do
+  grep -qx "$line" "$copyright" || fail "the copyright file lacks \"$line\""
+done
+grep -q "SIL Open Font" "$copyright" || fail "the copyright file does not name the font's licence"
 
 HOME_DIR=$E2E_TMP/home
 mkdir -p "$HOME_DIR" "$E2E_TMP/case" && chmod 755 "$E2E_TMP" && chown "$PLAYER" "$HOME_DIR" "$E2E_TMP/case"

@@ -31,6 +31,8 @@ glibc=$(objdump -T "$GAME" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -
 note "needs $needed; glibc $glibc or newer"
 [ "$(printf '%s\n2.34\n' "$glibc" | sort -V | tail -1)" = 2.34 ] || fail "needs glibc $glibc, newer than 2.34"
 
+[ -f "$FOLDER/LICENSE" ] || fail "no LICENSE in the top folder"
+[ -f "$FOLDER/vorrel28/fonts/LiberationSans-LICENSE.txt" ] || fail "no licence beside the font"
 desktop-file-validate "$FOLDER/vorrel28.desktop" || fail "the desktop entry does not validate"
 as_player env HOME="$E2E_TMP/case" XDG_DATA_HOME="$E2E_TMP/case/share" sh "$FOLDER/install-desktop-entry.sh" >/dev/null
 entry=$E2E_TMP/case/share/applications/vorrel28.desktop

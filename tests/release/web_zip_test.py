@@ -1,4 +1,4 @@
-"""The browser zip as a player's web site holds it: unpacked under a sub-path of a static
+"""The browser zip as a player's web site holds it: unpacked into a sub-path of a static
 server, played in headless chromium (menu, "new", a tower, a wave), reloaded in the middle of
 the wave, and "continue" must bring the tower back.
 Usage: python3 tests/release/web_zip_test.py <zip>"""
@@ -16,22 +16,17 @@ SUB_PATH = "friends/games/vorrel28"
 
 
 def unpack(zip_path, root):
-    """The zip's one top folder, moved to the sub-path; gives that folder."""
-    with zipfile.ZipFile(zip_path) as z:
-        tops = {name.split("/")[0] for name in z.namelist()}
-        if len(tops) != 1:
-            raise SystemExit("the zip has more than one top folder: %s" % sorted(tops))
-        z.extractall(root)
+    """The zip's files, as they lie at its root, into the sub-path; gives that folder."""
     site = os.path.join(root, SUB_PATH)
-    os.makedirs(os.path.dirname(site))
-    shutil.move(os.path.join(root, tops.pop()), site)
+    with zipfile.ZipFile(zip_path) as z:
+        z.extractall(site)
     return site
 
 
 def main():
     root = tempfile.mkdtemp(prefix="vorrel-web-zip-")
     site = unpack(sys.argv[1], root)
-    for name in ("index.html", "index.js", "index.wasm", "index.data"):
+    for name in ("index.html", "index.js", "index.wasm", "index.data", "LICENSE", "fonts/LiberationSans-LICENSE.txt"):
         game.check(os.path.isfile(os.path.join(site, name)), "the zip holds " + name)
     server = Server(root)
     browser = Browser(1200, 900)

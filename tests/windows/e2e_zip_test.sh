@@ -21,6 +21,7 @@ unzip -q "$ZIP" -d "$E2E_TMP/unpacked" || die "cannot unpack $ZIP"
 [ "$(ls "$E2E_TMP/unpacked")" = vorrel28 ] || die "the zip's top level is not one folder vorrel28: $(ls "$E2E_TMP/unpacked")"
 GAME_EXE=$E2E_TMP/unpacked/vorrel28/game/vorrel28.exe
 [ -f "$GAME_EXE" ] || die "no vorrel28/game/vorrel28.exe in the zip"
+[ -f "$E2E_TMP/unpacked/vorrel28/LICENSE.txt" ] || fail "no vorrel28/LICENSE.txt in the zip"
 
 # Started from another folder, as a shortcut or a file manager would; stderr is the log's business.
 start_wine_game() {
