@@ -4,8 +4,11 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,45 +61,99 @@ std::string parent_of(const std::string& path) {
     return parent.empty() ? "." : parent;
 }
 
-// path + suffix + "-" + the local time; the caller adds "-2", "-3"... when that name is taken.
-std::string aside_name(const std::string& path, const std::string& suffix) {
-    return path + suffix + "-" + local_time_stamp();
+namespace {
+
+// A file kept aside, as its name tells: its number and its time.
+struct KeptAside {
+    long number = 0;
+    std::string stamp;
+    std::string name;  // in the folder
+};
+
+// The files kept aside from path with this suffix. Names without a number (kept by earlier
+// versions, with "-2", "-3"... only when a second was taken) count as number 1, so every file
+// kept from now on comes after them.
+std::vector<KeptAside> kept_aside(const std::string& path, const std::string& suffix) {
+    const std::string prefix = fs::u8path(path).filename().u8string() + suffix + "-";
+    const auto names = list_folder(parent_of(path), nullptr);
+    std::vector<KeptAside> kept;
+    if (!names) return kept;
+    constexpr size_t stamp_size = 15;  // YYYYMMDD-HHMMSS
+    for (const std::string& name : *names) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.size() < stamp_size || rest[8] != '-') continue;
+        long number = 1;
+        if (rest.size() > stamp_size) {
+            const std::string digits = rest.substr(stamp_size + 1);
+            if (rest[stamp_size] != '-' || digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            number = std::strtol(digits.c_str(), nullptr, 10);
+        }
+        kept.push_back({number, rest.substr(0, stamp_size), name});
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string aside_name(const std::string& path, const std::string& suffix, long skip) {
+    long last = 0;
+    for (const KeptAside& k : kept_aside(path, suffix)) last = std::max(last, k.number);
+    return path + suffix + "-" + utc_time_stamp() + "-" + std::to_string(last + 1 + skip);
 }
 
 std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error) {
-    const std::string base = aside_name(path, suffix);
-    std::string name = base;
-    for (int n = 2; path_taken(name); ++n) name = base + "-" + std::to_string(n);
+    std::string name = aside_name(path, suffix, 0);
+    for (long skip = 1; path_taken(name); ++skip) name = aside_name(path, suffix, skip);
     if (!rename_path(path, name, error)) return std::nullopt;
     sync_folder(parent_of(path));
     return name;
 }
 
-void drop_oldest_aside(const std::string& path, const std::string& suffix, size_t keep) {
-    const std::string folder = parent_of(path);
-    const std::string prefix = fs::u8path(path).filename().u8string() + suffix + "-";
-    const auto names = list_folder(folder, nullptr);
-    if (!names) return;
-    // (time, n): "-2" was kept after the name without a number, "-10" after "-9".
-    std::vector<std::pair<std::string, long>> kept;
-    for (const std::string& name : *names) {
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        constexpr size_t stamp_size = 15;  // YYYYMMDD-HHMMSS
-        if (rest.size() < stamp_size) continue;
-        long n = 1;
-        if (rest.size() > stamp_size) {
-            if (rest[stamp_size] != '-' || rest.size() > stamp_size + 6) continue;
-            n = std::strtol(rest.c_str() + stamp_size + 1, nullptr, 10);
-        }
-        kept.emplace_back(rest.substr(0, stamp_size), n);
-    }
+void drop_oldest_aside(const std::string& path, const std::string& suffix, size_t keep,
+                       const std::string& just_kept) {
+    std::vector<KeptAside> kept = kept_aside(path, suffix);
     if (kept.size() <= keep) return;
-    std::sort(kept.begin(), kept.end());
-    for (size_t i = 0; i + keep < kept.size(); ++i) {
-        std::string name = folder + "/" + prefix + kept[i].first;
-        if (kept[i].second != 1) name += "-" + std::to_string(kept[i].second);
+    std::sort(kept.begin(), kept.end(), [](const KeptAside& a, const KeptAside& b) {
+        return std::tie(a.number, a.stamp, a.name) < std::tie(b.number, b.stamp, b.name);
+    });
+    const std::string folder = parent_of(path);
+    const std::string spared = fs::u8path(just_kept).filename().u8string();
+    size_t to_drop = kept.size() - keep;
+    for (const KeptAside& k : kept) {
+        if (to_drop == 0) break;
+        if (k.name == spared) continue;
         std::error_code ec;
-        fs::remove(fs::u8path(name), ec);
+        fs::remove(fs::u8path(folder + "/" + k.name), ec);
+        --to_drop;
+    }
+}
+
+bool remove_temporary(FileWriter* writer, const std::string& temp, std::string* reason) {
+    int why = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (writer->remove_file(temp)) return true;
+        why = errno;
+        if (why == ENOENT) return true;
+    }
+    *reason += "; its temporary file " + temp + " is left, it cannot be removed: " + std::strerror(why);
+    return false;
+}
+
+ReadFailure open_failure(int error_number) {
+    switch (error_number) {
+        case ENOENT: return ReadFailure::missing;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ELOOP:
+        case ENXIO:
+        case ENODEV:
+        case EOVERFLOW:
+        case EFBIG: return ReadFailure::refused;
+        default: return ReadFailure::failed;
     }
 }

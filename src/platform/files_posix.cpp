@@ -56,7 +56,8 @@ std::string too_big(const std::string& path, unsigned long long size, size_t max
 }
 
 // Reads at most max_bytes + 1 bytes: one more than allowed is enough to know it is too long.
-std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error) {
+std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error,
+                                        ReadFailure* failure) {
     std::string content;
     char buffer[64 * 1024];
     while (content.size() <= max_bytes) {
@@ -65,28 +66,36 @@ std::optional<std::string> read_limited(int fd, const std::string& path, size_t 
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+            *failure = ReadFailure::failed;
             return std::nullopt;
         }
         if (n == 0) return content;
         content.append(buffer, static_cast<size_t>(n));
     }
     if (error) *error = too_big(path, content.size(), max_bytes) + " (it grew while being read)";
+    *failure = ReadFailure::refused;
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes) {
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes,
+                                           ReadFailure* failure) {
+    ReadFailure ignored = ReadFailure::none;
+    if (!failure) failure = &ignored;
+    *failure = ReadFailure::refused;
     // Non-blocking, so that a named pipe cannot hold the game in open() waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        *failure = open_failure(errno);
         return std::nullopt;
     }
     struct stat info {};
     std::optional<std::string> content;
     if (::fstat(fd, &info) != 0) {
         if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+        *failure = ReadFailure::failed;
     } else if (S_ISDIR(info.st_mode)) {
         if (error) *error = path + " is a folder, not a file";
     } else if (!S_ISREG(info.st_mode)) {
@@ -94,15 +103,24 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
     } else if (static_cast<unsigned long long>(info.st_size) > max_bytes) {
         if (error) *error = too_big(path, static_cast<unsigned long long>(info.st_size), max_bytes);
     } else {
-        content = read_limited(fd, path, max_bytes, error);
+        content = read_limited(fd, path, max_bytes, error, failure);
     }
     ::close(fd);
+    if (content) *failure = ReadFailure::none;
     return content;
 }
 
 bool path_taken(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+Look look_at(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return Look::something;
+    if (errno == ENOENT) return Look::nothing;
+    if (error) *error = "cannot look at " + path + ": " + std::strerror(errno);
+    return Look::no_answer;
 }
 
 
@@ -116,6 +134,8 @@ bool FileWriter::write_all(int fd, const std::string& bytes) {
     }
     return true;
 }
+
+bool FileWriter::remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 
 void sync_folder(const std::string& folder) {
@@ -152,8 +172,20 @@ bool is_temporary_of(const std::string& name, const std::string& path) {
     return name == base || name.rfind(base + "-", 0) == 0;
 }
 
+// The name of this process's own temporary file beside path, before any "-2", "-3"...
+std::string own_temporary(const std::string& path) { return path + temp_mark + "-" + std::to_string(::getpid()); }
+
+// Whether a temporary that cannot be locked may be removed all the same: only one left long ago
+// (no running copy is still writing it) and not of this process's own.
+bool long_left(const struct stat& held, const std::string& name, const std::string& path) {
+    const std::string own = fs::path(own_temporary(path)).filename().string();
+    if (name == own || name.rfind(own + "-", 0) == 0) return false;
+    return held.st_mtime < std::time(nullptr) - leftover_age;
+}
+
 // Removes the temporaries that no write holds any more: each write keeps a lock on its own while
 // it lives, so a leftover of a write cut short is free, and another copy's file at work is not.
+// Where the file system takes no locks at all, only the age of a leftover tells.
 void remove_leftover_temporaries(const std::string& path) {
     const std::string folder = parent_of(path);
     const auto names = list_folder(folder, nullptr);
@@ -164,9 +196,11 @@ void remove_leftover_temporaries(const std::string& path) {
         const int fd = ::open(leftover.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
         if (fd < 0) continue;
         struct stat held {}, named {};
-        // Locked by us, and still the file under that name: only then is it ours to remove.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(leftover.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool in_use = !locked && errno == EWOULDBLOCK;
+        // Still the file under that name, and free: only then is it ours to remove.
+        if (!in_use && ::fstat(fd, &held) == 0 && ::lstat(leftover.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino && (locked || long_left(held, name, path))) {
             ::unlink(leftover.c_str());
         }
         ::close(fd);
@@ -175,21 +209,25 @@ void remove_leftover_temporaries(const std::string& path) {
 
 // Creates this process's own temporary file beside path, exclusively, and locks it; the name
 // comes back in temp. The lock is taken after the file exists, so a cleaner of another copy may
-// have removed it in between: then it is made again under a new name.
+// have removed it in between: then it is made again under a new name. Where no lock can be
+// taken (some network and FAT file systems) the file is used without one: the cleaners of
+// other copies leave a fresh file alone there.
 int create_temporary(const std::string& path, std::string* temp, std::string* error) {
-    const std::string base = path + temp_mark + "-" + std::to_string(::getpid());
+    const std::string base = own_temporary(path);
     for (int n = 1; n < 1000; ++n) {
         *temp = n == 1 ? base : base + "-" + std::to_string(n);
         // 0666 less the umask, as for any new file; O_EXCL never writes through a planted link.
         const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp->c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        if (::fstat(fd, &held) == 0 && ::lstat(temp->c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
             return fd;
         }
-        ::close(fd);
+        ::close(fd);  // removed or replaced under us: no longer ours to remove
     }
     if (error) *error = "cannot create " + *temp + ": " + std::strerror(errno ? errno : EEXIST);
     return -1;
@@ -208,24 +246,26 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
     const std::optional<mode_t> keep_mode = old_mode(path);
     if (keep_mode) ::fchmod(fd, *keep_mode);
     errno = 0;
-    const bool written = writer->write_all(fd, bytes) && sync_file(fd) == 0;
-    const int saved_errno = errno;
+    int failed_errno = 0;
+    if (!writer->write_all(fd, bytes) || sync_file(fd) != 0) failed_errno = errno ? errno : EIO;
     // A second handle keeps the lock until the rename, so that no cleaner takes the finished
     // file for a leftover; closing the first one reports what the file system still had to say.
     const int lock = ::dup(fd);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || lock < 0) {
-        ::unlink(temp.c_str());
+    if (lock < 0 && !failed_errno) failed_errno = errno;
+    if (::close(fd) != 0 && !failed_errno) failed_errno = errno ? errno : EIO;
+    if (failed_errno) {
+        std::string reason = std::strerror(failed_errno);
+        remove_temporary(writer, temp, &reason);
         if (lock >= 0) ::close(lock);
-        if (error) *error = "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : EIO);
+        if (error) *error = "cannot write " + path + ": " + reason;
         return false;
     }
     const bool renamed = ::rename(temp.c_str(), path.c_str()) == 0;
-    const int rename_errno = errno;
-    if (!renamed) ::unlink(temp.c_str());
+    std::string reason = renamed ? "" : std::strerror(errno);
+    if (!renamed) remove_temporary(writer, temp, &reason);
     ::close(lock);
     if (!renamed) {
-        if (error) *error = "cannot replace " + path + ": " + std::strerror(rename_errno);
+        if (error) *error = "cannot replace " + path + ": " + reason;
         return false;
     }
     sync_folder(parent_of(path));
@@ -254,9 +294,8 @@ bool copy_aside(const std::string& bytes, const std::string& name, const std::st
 
 std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
                                       std::string* error) {
-    const std::string base = aside_name(path, suffix);
-    for (int n = 1; n < 1000; ++n) {
-        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    for (long skip = 0; skip < 1000; ++skip) {
+        const std::string name = aside_name(path, suffix, skip);
         // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
         if (::link(path.c_str(), name.c_str()) == 0 || (errno != EEXIST && copy_aside(bytes, name, path))) {
             sync_folder(parent_of(path));
@@ -277,10 +316,10 @@ bool rename_path(const std::string& from, const std::string& to, std::string* er
     return false;
 }
 
-std::string local_time_stamp() {
+std::string utc_time_stamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm utc{};
     char stamp[32] = "";
-    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     return stamp;
 }

@@ -37,7 +37,8 @@ std::string too_big(const std::string& path, unsigned long long size, size_t max
 }
 
 // Reads at most max_bytes + 1 bytes: one more than allowed is enough to know it is too long.
-std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error) {
+std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error,
+                                        ReadFailure* failure) {
     std::string content;
     char buffer[64 * 1024];
     while (content.size() <= max_bytes) {
@@ -45,18 +46,24 @@ std::optional<std::string> read_limited(int fd, const std::string& path, size_t 
         const int n = ::_read(fd, buffer, static_cast<unsigned>(want));
         if (n < 0) {
             if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+            *failure = ReadFailure::failed;
             return std::nullopt;
         }
         if (n == 0) return content;
         content.append(buffer, static_cast<size_t>(n));
     }
     if (error) *error = too_big(path, content.size(), max_bytes) + " (it grew while being read)";
+    *failure = ReadFailure::refused;
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes) {
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes,
+                                           ReadFailure* failure) {
+    ReadFailure ignored = ReadFailure::none;
+    if (!failure) failure = &ignored;
+    *failure = ReadFailure::refused;
     const std::wstring name = wide(path);
     // A folder cannot be opened at all here, so it is told apart before trying.
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -67,25 +74,37 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
     const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        *failure = open_failure(errno);
         return std::nullopt;
     }
     struct _stat64 info {};
     std::optional<std::string> content;
     if (::_fstat64(fd, &info) != 0) {
         if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+        *failure = ReadFailure::failed;
     } else if (!(info.st_mode & _S_IFREG)) {
         if (error) *error = path + " is a device, not a file";
     } else if (static_cast<unsigned long long>(info.st_size) > max_bytes) {
         if (error) *error = too_big(path, static_cast<unsigned long long>(info.st_size), max_bytes);
     } else {
-        content = read_limited(fd, path, max_bytes, error);
+        content = read_limited(fd, path, max_bytes, error, failure);
     }
     ::_close(fd);
+    if (content) *failure = ReadFailure::none;
     return content;
 }
 
 bool path_taken(const std::string& path) {
     return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Look look_at(const std::string& path, std::string* error) {
+    if (GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return Look::something;
+    const DWORD why = GetLastError();
+    // Windows' two forms of "no such file": the file, or a folder on the way to it.
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return Look::nothing;
+    if (error) *error = "cannot look at " + path + ": " + std::system_category().message(static_cast<int>(why));
+    return Look::no_answer;
 }
 
 bool FileWriter::write_all(int fd, const std::string& bytes) {
@@ -98,6 +117,8 @@ bool FileWriter::write_all(int fd, const std::string& bytes) {
     }
     return true;
 }
+
+bool FileWriter::remove_file(const std::string& path) { return ::_wunlink(wide(path).c_str()) == 0; }
 
 // MOVEFILE_WRITE_THROUGH returns only once the rename is on disk: nothing more to do.
 void sync_folder(const std::string&) {}
@@ -156,18 +177,19 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
     if (fd < 0) return false;
     const std::wstring wide_temp = wide(temp);
     errno = 0;
+    int failed_errno = 0;
     // _commit flushes the file's buffers to the disk (FlushFileBuffers) before the replace.
-    const bool written = writer->write_all(fd, bytes) && ::_commit(fd) == 0;
-    const int saved_errno = errno;
-    const bool closed = ::_close(fd) == 0;
-    if (!written || !closed) {
-        ::_wunlink(wide_temp.c_str());
-        if (error) *error = "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : EIO);
+    if (!writer->write_all(fd, bytes) || ::_commit(fd) != 0) failed_errno = errno ? errno : EIO;
+    if (::_close(fd) != 0 && !failed_errno) failed_errno = errno ? errno : EIO;
+    if (failed_errno) {
+        std::string reason = std::strerror(failed_errno);
+        remove_temporary(writer, temp, &reason);
+        if (error) *error = "cannot write " + path + ": " + reason;
         return false;
     }
     if (!MoveFileExW(wide_temp.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::string why = last_error_text();
-        ::_wunlink(wide_temp.c_str());
+        std::string why = last_error_text();
+        remove_temporary(writer, temp, &why);
         if (error) *error = "cannot replace " + path + ": " + why;
         return false;
     }
@@ -176,9 +198,8 @@ bool write_file_atomic(const std::string& path, const std::string& bytes, std::s
 
 std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
                                       std::string* error) {
-    const std::string base = aside_name(path, suffix);
-    for (int n = 1; n < 1000; ++n) {
-        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    for (long skip = 0; skip < 1000; ++skip) {
+        const std::string name = aside_name(path, suffix, skip);
         const std::wstring wide_name = wide(name);
         // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
         if (CreateHardLinkW(wide_name.c_str(), wide(path).c_str(), nullptr)) return name;
@@ -202,10 +223,10 @@ std::optional<std::string> keep_aside(const std::string& path, const std::string
     return std::nullopt;
 }
 
-std::string local_time_stamp() {
+std::string utc_time_stamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm utc{};
     char stamp[32] = "";
-    if (localtime_s(&local, &now) == 0) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (gmtime_s(&utc, &now) == 0) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     return stamp;
 }
