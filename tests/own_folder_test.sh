@@ -7,6 +7,11 @@
 set -uo pipefail
 EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 ROOT=$(cd "$2" && pwd)
+# A sanitizer's runtime reads /proc itself and stops the program without it: nothing to learn here.
+if grep -q __asan_init "$EXE"; then
+    echo "own folder: not run on a sanitizer build, whose runtime needs /proc"
+    exit 0
+fi
 WORK=$(mktemp -d)
 PID=""
 trap '[ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
