@@ -45,8 +45,9 @@ close_in_menu() {  # status [line-pattern]
     check_no_sanitizer_report "$CASE/stderr"
 }
 
-# The names in the case's data folder, one a line, sorted.
-data_names() { (cd "$CASE/data" && ls -A | sort); }
+# The save's files in the case's data folder (the save, its temporaries, what is kept aside),
+# one a line, sorted; the settings and a log may stand beside them.
+data_names() { (cd "$CASE/data" && ls -A | grep '^saved_data\.pckl' | sort); }
 
 # ---- no file locks (some network and FAT file systems) ----
 # Every flock fails. The save is written all the same, without a temporary left; of the leftovers
@@ -63,7 +64,7 @@ touch -d "2 days ago" "$CASE/data/saved_data.pckl.tmp-2"
 close_in_menu 0
 [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] || case_fail "no save written"
 own=$(cat "$CASE/own-pid")
-expected=$(printf '%s\n' saved_data.pckl saved_data.pckl.tmp-1 "saved_data.pckl.tmp-$own" settings.txt | sort)
+expected=$(printf '%s\n' saved_data.pckl saved_data.pckl.tmp-1 "saved_data.pckl.tmp-$own" | sort)
 [ "$(data_names)" = "$expected" ] || case_fail "beside the save: $(data_names | tr '\n' ' '), expected $(echo $expected)"
 
 # ---- a save that cannot be looked at ----
@@ -76,7 +77,7 @@ SH
 cp "$ROOT/tests/support/saves/played.pckl" "$CASE/data/saved_data.pckl"
 close_in_menu 2 '^vorrel 28: cannot save: cannot look at \.\./data/saved_data\.pckl: Permission denied$'
 cmp -s "$ROOT/tests/support/saves/played.pckl" "$CASE/data/saved_data.pckl" || case_fail "the save was replaced"
-[ "$(data_names | tr '\n' ' ')" = "saved_data.pckl settings.txt " ] || case_fail "beside the save: $(data_names | tr '\n' ' ')"
+[ "$(data_names)" = saved_data.pckl ] || case_fail "beside the save: $(data_names | tr '\n' ' ')"
 
 # ---- a write that fails, then a removal that fails once ----
 # No file may grow (as on a full disk), and the first removal of the temporary file fails: the
@@ -95,7 +96,7 @@ wait "$copier"
 exit "$status"
 SH
 close_in_menu 2 '^vorrel 28: cannot save: cannot write \.\./data/saved_data\.pckl: File too large$'
-[ "$(data_names)" = settings.txt ] || case_fail "beside the save: $(data_names | tr '\n' ' ')"
+[ -z "$(data_names)" ] || case_fail "beside the save: $(data_names | tr '\n' ' ')"
 
 if [ $E2E_FAILED -ne 0 ]; then
     echo "save faults: FAILED (KEEP=1 keeps every case's folder and output)" >&2
