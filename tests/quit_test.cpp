@@ -331,7 +331,9 @@ TEST_F(QuitTest, KeptSavesAreNamedInUtcAndTheThreeKeptLastStayWhateverTheClockSa
         fs::remove_all(data_dir());
         fs::create_directories(data_dir());
         const std::string ahead = data_dir() + "/saved_data.pckl" + c.suffix + "-2035";
-        for (const char* rest : {"0101-000000", "0101-000001-2", "0101-000002-3"}) std::ofstream(ahead + rest) << "ahead";
+        for (const char* rest : {"0101-000000", "0101-000001-2", "0101-000002-3"}) {
+            std::ofstream(ahead + rest) << "ahead";
+        }
         std::vector<std::string> earlier;
         for (int game = 1; game <= 5; ++game) {
             SCOPED_TRACE(zones[game - 1]);

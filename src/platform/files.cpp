@@ -113,7 +113,8 @@ void remove_leftover_temporaries(const std::string& path) {
     if (!names) return;
     const std::string own = fs::u8path(own_temporary(path)).filename().u8string();
     for (const std::string& name : *names) {
-        if (is_temporary_of(name, path)) remove_if_left(folder + "/" + name, name == own || name.rfind(own + "-", 0) == 0);
+        if (!is_temporary_of(name, path)) continue;
+        remove_if_left(folder + "/" + name, name == own || name.rfind(own + "-", 0) == 0);
     }
 }
 

@@ -97,7 +97,8 @@ SDL_Surface* window_target() {
     if (!present.stand_in || present.stand_in->w != w || present.stand_in->h != h) {
         if (present.texture) SDL_DestroyTexture(present.texture);
         present.stand_in = new_surface(w, h, SDL_PIXELFORMAT_RGB888);
-        present.texture = SDL_CreateTexture(present.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        present.texture =
+            SDL_CreateTexture(present.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!present.stand_in || !present.texture) {
             present.stand_in.reset();
             return nullptr;

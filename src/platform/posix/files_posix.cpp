@@ -51,7 +51,9 @@ const char* kind_of(mode_t mode) {
 bool facts_of(int fd, FileFacts* facts) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return false;
-    facts->kind = S_ISREG(info.st_mode) ? FileFacts::regular : S_ISDIR(info.st_mode) ? FileFacts::folder : FileFacts::other;
+    facts->kind = S_ISREG(info.st_mode)   ? FileFacts::regular
+                  : S_ISDIR(info.st_mode) ? FileFacts::folder
+                                          : FileFacts::other;
     facts->other_kind = kind_of(info.st_mode);
     facts->size = static_cast<unsigned long long>(info.st_size);
     return true;
