@@ -17,8 +17,13 @@
 #include "platform/page.h"
 #endif
 
-int main(int, char**) {
-    settle_working_directory(window_caption);
+int main(int, char** argv) {
+    // Before anything is read or written: without its own folder the game would play without its
+    // assets and save wherever it was started.
+    if (!settle_working_directory(window_caption, argv[0])) {
+        show_start_failure(window_caption);
+        return 1;
+    }
     keep_log(log_path);
     if (!open_game_window({width, height}, window_caption)) {
         show_start_failure(window_caption);

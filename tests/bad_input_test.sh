@@ -115,7 +115,7 @@ new_case() {
 # untouched; closing then saves as usual, keeping aside first the save this run did not load.
 # Lines the game writes at start-up, before the case's own (the sound, when its files are gone).
 STARTUP_LINES=()
-REPLACED_RE='^vorrel 28: kept the save it replaced \(level [0-9]+, wave [0-9]+, score [0-9]+\) as \.\./data/saved_data\.pckl\.replaced-[0-9]{8}-[0-9]{6}$'
+REPLACED_RE='^vorrel 28: kept the save it replaced \(level [0-9]+, wave [0-9]+, score [0-9]+\) as \.\./data/saved_data\.pckl\.replaced-[0-9]{8}-[0-9]{6}-[0-9]+$'
 
 refused_play() {  # name folder stderr-pattern damage-command...
     local name=$1 folder=$2 pattern=$3
@@ -208,7 +208,7 @@ refused_play "map file missing" map-missing \
 # ---- "continue" ----
 # A save that "continue" refused holds no game: the quit keeps it aside under a name that says so
 # and saves the record, whether something was played before it or not.
-KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; '
+KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}-[0-9]+; '
 continue_refused() {  # name folder stderr-pattern damage-command
     new_case "$1" "$2"
     eval "$4" || die "[$1] cannot damage the save"

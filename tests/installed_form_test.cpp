@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -84,3 +85,38 @@ TEST_F(PackagedResourceDir, NoAssetsAnywhereLeavesTheWorkingDirectory) {
     EXPECT_EQ(packaged_resource_dir(games(), installed_data), "");
     EXPECT_EQ(packaged_resource_dir("", installed_data), "");
 }
+
+#ifndef _WIN32
+// Where the program's own name leads when SDL cannot tell its folder: a link is followed to the
+// real file, as SDL does, and a bare name goes the way of PATH.
+TEST(FolderOfProgram, FollowsTheNameTheWayTheShellFoundIt) {
+    TempDir temp;
+    const std::string real = temp.path() + "/real";
+    fs::create_directories(real);
+    fs::create_directories(temp.path() + "/bin");
+    fs::create_directories(temp.path() + "/empty");
+    std::ofstream(real + "/vorrel28") << "the game";
+    fs::create_symlink(real + "/vorrel28", temp.path() + "/bin/vorrel28");
+    const std::string canonical_real = fs::canonical(real).string() + "/";
+    const std::string path_list = temp.path() + "/empty:" + temp.path() + "/bin";
+    struct Case {
+        std::string name;
+        std::string search_path;
+        std::string folder;  // empty: none found
+    };
+    const Case cases[] = {
+        {real + "/vorrel28", "", canonical_real},
+        {temp.path() + "/bin/vorrel28", "", canonical_real},  // the link's target
+        {"vorrel28", path_list, canonical_real},               // the first folder of PATH holding it
+        {"vorrel28", temp.path() + "/empty", ""},
+        {temp.path() + "/empty/vorrel28", path_list, ""},      // a path is not looked up in PATH
+        {"", path_list, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\" along \"" + c.search_path + "\"");
+        std::string error;
+        EXPECT_EQ(folder_of_program(c.name.c_str(), c.search_path.c_str(), &error), c.folder);
+        EXPECT_EQ(error.empty(), !c.folder.empty()) << error;
+    }
+}
+#endif

@@ -2,11 +2,14 @@
 // gives a non-zero status and leaves the old save as it was. A quit with nothing of this run to
 // store leaves an earlier save alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -238,7 +241,7 @@ TEST_F(QuitTest, AQuitKeepsASaveOfAnotherGameAsideBeforeReplacingIt) {
         EXPECT_EQ(read_bytes(kept[0]), c.earlier);
         EXPECT_TRUE(std::regex_match(ending.err, std::regex("vorrel 28: kept the save it replaced \\(level 3, wave 6, "
                                                             "score 4321\\) as \\.\\./data/saved_data\\.pckl\\."
-                                                            "replaced-[0-9]{8}-[0-9]{6}\n")))
+                                                            "replaced-[0-9]{8}-[0-9]{6}-1\n")))
             << ending.err;
         EXPECT_EQ(names_in(data_dir()).size(), 2u);
     }
@@ -271,6 +274,98 @@ TEST_F(QuitTest, OnlyTheNewestThreeReplacedSavesAreKept) {
     std::sort(newest.begin(), newest.end());
     EXPECT_EQ(contents, newest);
     EXPECT_EQ(read_bytes(data_dir() + "/saved_data.pckl.unreadable-20200101-000000"), "refused once");
+}
+
+// The time in UTC as kept-aside names carry it.
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return stamp;
+}
+
+// Sets TZ for one scope (a POSIX rule, so no zone files are needed).
+struct TimeZone {
+    explicit TimeZone(const char* zone) {
+        if (const char* was = std::getenv("TZ")) old = was;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (old) {
+            ::setenv("TZ", old->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    std::optional<std::string> old;
+};
+
+// Quits over saves of other games and over unreadable saves, with the time zone changing between
+// quits and three files kept before by a clock that ran years ahead: every name is in UTC, every
+// line names a file that is there, and what stays are the three kept last, whatever their names.
+TEST_F(QuitTest, KeptSavesAreNamedInUtcAndTheThreeKeptLastStayWhateverTheClockSaid) {
+    struct Case {
+        const char* name;
+        const char* suffix;
+        std::string (*earlier)(int game);
+        const char* line;  // what the quit says, up to the name
+    };
+    const Case cases[] = {
+        {"saves of other games", ".replaced",
+         [](int game) {
+             Record r = played_record(1);
+             r.score = game;
+             return encode_record(r);
+         },
+         "vorrel 28: kept the save it replaced \\(level 3, wave 6, score [0-9]+\\) as "},
+        {"unreadable saves", ".unreadable", [](int game) { return "VRL28SAV cut short " + std::to_string(game); },
+         "vorrel 28: kept the unreadable save as "},
+    };
+    const char* zones[] = {"JST-9", "JST-9", "JST-9", "PST8", "UTC0"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir());
+        const std::string ahead = data_dir() + "/saved_data.pckl" + c.suffix + "-2035";
+        for (const char* rest : {"0101-000000", "0101-000001-2", "0101-000002-3"}) {
+            std::ofstream(ahead + rest) << "ahead";
+        }
+        std::vector<std::string> earlier;
+        for (int game = 1; game <= 5; ++game) {
+            SCOPED_TRACE(zones[game - 1]);
+            TimeZone zone(zones[game - 1]);
+            earlier.push_back(c.earlier(game));
+            std::ofstream(save_file(), std::ios::binary) << earlier.back();
+            reset_state();
+            data = played_record(2);
+            record_touched = true;
+            const std::string before = utc_now();
+            const Ending ending = save_as_main_does();
+            const std::string after = utc_now();
+            ASSERT_EQ(ending.status, 0) << ending.err;
+            std::smatch name;
+            ASSERT_TRUE(std::regex_search(ending.err, name,
+                                          std::regex(std::string(c.line) + "(\\.\\./data/saved_data\\.pckl" +
+                                                     std::regex_replace(c.suffix, std::regex("\\."), "\\.") +
+                                                     "-([0-9]{8}-[0-9]{6})(?:-[0-9]+)?)")))
+                << ending.err;
+            EXPECT_GE(name[2].str(), before);
+            EXPECT_LE(name[2].str(), after);
+            EXPECT_EQ(read_bytes(root_ + "/game/" + name[1].str()), earlier.back()) << "the line names " << name[1];
+        }
+        const auto kept = kept_as(data_dir(), c.suffix);
+        std::vector<std::string> contents;
+        for (const std::string& file : kept) contents.push_back(read_bytes(file));
+        std::sort(contents.begin(), contents.end());
+        std::vector<std::string> last_three(earlier.end() - 3, earlier.end());
+        std::sort(last_three.begin(), last_three.end());
+        EXPECT_EQ(contents, last_three);
+    }
 }
 
 // "continue" refused the save (empty, cut short): the file holds no game, so a quit with nothing
@@ -421,6 +516,65 @@ TEST_F(QuitTest, DiskFullHalfWayKeepsTheOldSaveAndEndsWithAnErrorStatus) {
     EXPECT_TRUE(std::regex_search(ending.err, std::regex("vorrel 28: cannot save: .*saved_data"))) << ending.err;
     EXPECT_EQ(read_bytes(save_file()), old_bytes);
     EXPECT_EQ(names_in(data_dir()), std::vector<std::string>{"saved_data.pckl"});
+}
+
+// Leaves this process `spare` descriptors more than it holds, for one scope.
+struct DescriptorsUsedUp {
+    explicit DescriptorsUsedUp(rlim_t spare) {
+        getrlimit(RLIMIT_NOFILE, &old);
+        const int lowest_free = ::open("/dev/null", O_RDONLY);
+        ::close(lowest_free);
+        const rlimit limit{static_cast<rlim_t>(lowest_free) + spare, old.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~DescriptorsUsedUp() { setrlimit(RLIMIT_NOFILE, &old); }
+    rlimit old{};
+};
+
+// Out of descriptors, the quit is refused with what truly failed, and nothing is left beside the
+// save: an old save that could not be opened says nothing of what it holds, so it stays where it
+// is (never put aside as unreadable, though it is this run's own), and a write that has no
+// descriptor for its lock leaves no temporary file.
+TEST_F(QuitTest, OutOfDescriptorsTheQuitIsRefusedWithItsReasonAndTheSaveStays) {
+    struct Case {
+        const char* name;
+        rlim_t spare;
+        bool saved_before;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the old save cannot be opened", 0, true,
+         "vorrel 28: cannot save: cannot open ../data/saved_data.pckl: Too many open files\n"},
+        {"no second descriptor to hold the lock", 1, false,
+         "vorrel 28: cannot save: cannot write ../data/saved_data.pckl: Too many open files\n"},
+    };
+    const std::string own = encode_record(played_record(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        fs::remove_all(data_dir());
+        fs::create_directories(data_dir());
+        if (c.saved_before) std::ofstream(save_file(), std::ios::binary) << own;
+        data = played_record(2);
+        record_touched = true;
+        own_save = own;
+        WorkingDir cwd(game_dir());
+        testing::internal::CaptureStderr();
+        int status = -1;
+        {
+            DescriptorsUsedUp used_up(c.spare);
+            status = save_on_quit();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, c.line);
+        if (c.saved_before) {
+            EXPECT_EQ(read_bytes(save_file()), own);
+            EXPECT_EQ(names_in(data_dir()), std::vector<std::string>{"saved_data.pckl"});
+        } else {
+            EXPECT_TRUE(names_in(data_dir()).empty());
+        }
+    }
 }
 
 // A close request in the middle of a wave, with a tower firing: the whole record as that pass

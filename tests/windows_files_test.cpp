@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "test_support.h"
@@ -80,4 +82,28 @@ TEST(WindowsFiles, AFolderIsRefusedAsAFile) {
     std::string error;
     EXPECT_FALSE(read_whole_file(dir.path(), &error));
     EXPECT_EQ(error, dir.path() + " is a folder, not a file");
+}
+
+// Kept-aside names count up whatever their times say (one here was kept by a clock years
+// ahead), and the cap keeps the three kept last, the one just kept always among them.
+TEST(WindowsFiles, KeptAsideSavesAreNumberedAndTheThreeKeptLastStay) {
+    TempDir dir;
+    const std::string path = dir.path() + "/saved_data.pckl";
+    std::string error;
+    ASSERT_TRUE(write_file_atomic(path + ".replaced-20350101-000000", "ahead", &error)) << error;
+    std::vector<std::string> kept;
+    for (const std::string game : {"one", "two", "three", "four"}) {
+        ASSERT_TRUE(write_file_atomic(path, game, &error)) << error;
+        const auto name = keep_aside(path, game, ".replaced", &error);
+        ASSERT_TRUE(name) << error;
+        drop_oldest_aside(path, ".replaced", 3, *name);
+        EXPECT_EQ(read_whole_file(*name, &error).value_or("?"), game) << *name;
+        kept.push_back(fs::u8path(*name).filename().u8string());
+    }
+    auto names = list_folder(dir.path(), &error);
+    ASSERT_TRUE(names) << error;
+    std::sort(names->begin(), names->end());
+    std::vector<std::string> expected = {"saved_data.pckl", kept[1], kept[2], kept[3]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(*names, expected);
 }

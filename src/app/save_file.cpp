@@ -23,6 +23,7 @@ namespace {
 
 // Replaced saves kept beside the save: a player who always starts "new" adds one at every quit,
 // and three leave time to notice a mistake over a few sessions while the folder stays small.
+// Unreadable saves put aside are kept by the same count.
 constexpr size_t replaced_saves_kept = 3;
 
 bool write_save(const std::string& bytes, std::string* error) {
@@ -36,11 +37,12 @@ bool write_save(const std::string& bytes, std::string* error) {
 struct SaveOnDisk {
     std::optional<std::string> bytes;
     std::optional<Record> record;
+    ReadFailure failure = ReadFailure::none;  // why there are no bytes
 };
 
 SaveOnDisk read_save(std::string* error) {
     SaveOnDisk save;
-    save.bytes = read_whole_file(save_path, error, max_save_bytes);
+    save.bytes = read_whole_file(save_path, error, max_save_bytes, &save.failure);
     if (save.bytes) {
         save.record = decode_record(*save.bytes, error);
         if (!save.record) *error = std::string(save_path) + ": " + *error;
@@ -58,7 +60,7 @@ Outcome continue_game(SDL_Surface* surface) {
     if (!save.record) {
         // Nothing has changed yet: the menu stays, with the progress it had.
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
-        save_refused = path_taken(save_path);
+        save_refused = look_at(save_path, nullptr) != Look::nothing;
         menu_message = save_refused ? "Cannot continue: " + error : "Nothing to continue: no saved game yet";
         return Outcome::back;
     }
@@ -75,15 +77,25 @@ namespace {
 // mended: it is put aside, never overwritten. A readable save of another game (one this run did
 // not load or write) gets a second name before it is replaced: kept says which, and note what to
 // say once the new save is written. A save that holds the start-up record, or what is about to be
-// written, has nothing to lose.
+// written, has nothing to lose. Only "no such file" means there is no save: a save that cannot
+// be looked at or read (a disk error, no descriptors left) may be any game, and stays as it is
+// while the quit is refused.
 bool keep_old_save(const std::string& bytes, std::optional<std::string>* kept, std::string* note,
                    std::string* error) {
-    if (!path_taken(save_path) || is_folder(save_path)) return true;
+    const Look there = look_at(save_path, error);
+    if (there == Look::no_answer) return false;
+    if (there == Look::nothing || is_folder(save_path)) return true;
     std::string why;
     const SaveOnDisk old = read_save(&why);
+    if (old.failure == ReadFailure::missing) return true;
+    if (old.failure == ReadFailure::failed) {
+        *error = why;
+        return false;
+    }
     if (!old.record) {
         const std::optional<std::string> name = move_aside(save_path, ".unreadable", error);
         if (!name) return false;
+        drop_oldest_aside(save_path, ".unreadable", replaced_saves_kept, *name);
         std::fprintf(stderr, "vorrel 28: kept the unreadable save as %s; %s\n", name->c_str(), why.c_str());
         return true;
     }
@@ -107,8 +119,8 @@ bool save_progress(std::string* error) {
         return false;
     }
     if (kept) {
+        drop_oldest_aside(save_path, ".replaced", replaced_saves_kept, *kept);
         std::fprintf(stderr, "vorrel 28: %s\n", note.c_str());
-        drop_oldest_aside(save_path, ".replaced", replaced_saves_kept);
     }
     return true;
 }

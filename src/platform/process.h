@@ -5,9 +5,15 @@
 // Packaged form: when the executable's folder holds an "assets" folder, that folder's parent
 // (the executable's folder) becomes the working directory. A build for a system-wide install
 // (VORREL_INSTALLED_DATA, relative to the executable's folder) looks there next, so an unpacked
-// package works wherever it lies. Otherwise nothing changes. A failure is one line on stderr
-// that starts with the program's name.
-void settle_working_directory(const char* program);
+// package works wherever it lies. Otherwise nothing changes. The executable's folder is SDL's
+// answer, or else where the program's own name (argv[0]) leads. Without it the game would play
+// without its assets and save wherever it was started, so it does not start: false, with one
+// line for start_failure that starts with the program's name; so does a folder it cannot enter.
+bool settle_working_directory(const char* program, const char* own_name);
+// The folder (with a trailing separator) of the executable that own_name names: a name with a
+// separator from the current folder, a bare name along search_path (PATH); empty when it leads
+// to no file, with the reason.
+std::string folder_of_program(const char* own_name, const char* search_path, std::string* error);
 // The rule itself, for tests: the folder to work in, or empty to stay.
 std::string packaged_resource_dir(const std::string& executable_dir, const char* installed_data = nullptr);
 

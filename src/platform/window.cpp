@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -36,6 +37,11 @@ struct Presenter {
     long sent = 0;
     std::vector<SDL_Rect> rects;
     SDL_Point size{0, 0};  // the frame's, fixed by the game
+    // Where SDL has no window surface in the window's pixel format (a 30-bit screen), a renderer
+    // converts a stand-in of ours at each present.
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SurfacePtr stand_in;
 };
 
 Presenter present;
@@ -63,6 +69,42 @@ int watch_window(void*, SDL_Event* event) {
 void choose_presentation() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+void stop_rendering() {
+    if (present.texture) SDL_DestroyTexture(present.texture);
+    if (present.renderer) SDL_DestroyRenderer(present.renderer);
+    present.texture = nullptr;
+    present.renderer = nullptr;
+    present.stand_in.reset();
+}
+
+// What the frame is presented on: the window's own surface, or the stand-in, at the window's
+// size in pixels. Once SDL could not give the window a surface, the renderer stays: SDL lets
+// a window have one or the other.
+SDL_Surface* window_target() {
+    if (!present.renderer) {
+        if (SDL_Surface* own = SDL_GetWindowSurface(present.window)) return own;
+        const std::string why = SDL_GetError();
+        present.renderer = SDL_CreateRenderer(present.window, -1, 0);
+        if (!present.renderer) {
+            SDL_SetError("%s; nor can a renderer present it: %s", why.c_str(), SDL_GetError());
+            return nullptr;
+        }
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(present.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    if (!present.stand_in || present.stand_in->w != w || present.stand_in->h != h) {
+        if (present.texture) SDL_DestroyTexture(present.texture);
+        present.stand_in = new_surface(w, h, SDL_PIXELFORMAT_RGB888);
+        present.texture =
+            SDL_CreateTexture(present.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!present.stand_in || !present.texture) {
+            present.stand_in.reset();
+            return nullptr;
+        }
+    }
+    return present.stand_in.get();
 }
 
 // A 1:1 present is a plain copy into the window; anything else goes through the scaler.
@@ -95,8 +137,17 @@ void send_to_window(SDL_Surface* target, const SDL_Rect* rects, int count) {
     const SDL_Rect all{0, 0, target->w, target->h};
     send_to_canvas(target, rects ? rects : &all, rects ? count : 1);
 #else
-    (void)target;
-    if (rects) {
+    if (present.renderer) {
+        // The renderer converts the stand-in to the window's own format.
+        const SDL_Rect all{0, 0, target->w, target->h};
+        for (int i = 0; i < (rects ? count : 1); ++i) {
+            const SDL_Rect& r = rects ? rects[i] : all;
+            const auto* pixels = static_cast<const Uint8*>(target->pixels) + r.y * target->pitch + r.x * 4;
+            SDL_UpdateTexture(present.texture, &r, pixels, target->pitch);
+        }
+        SDL_RenderCopy(present.renderer, present.texture, nullptr, nullptr);
+        SDL_RenderPresent(present.renderer);
+    } else if (rects) {
         SDL_UpdateWindowSurfaceRects(present.window, rects, count);
     } else {
         SDL_UpdateWindowSurface(present.window);
@@ -215,11 +266,12 @@ void set_game_window(SDL_Window* w, SDL_Point frame) {
     present.frame.reset();
     present.shown.reset();
     present.scaled.reset();
+    if (w != present.window) stop_rendering();
     present.window = w;
     present.last_target = nullptr;
     present.stale = true;
     if (!w) return;
-    SDL_Surface* target = SDL_GetWindowSurface(w);
+    SDL_Surface* target = window_target();
     if (!target) return;
     // The window's own format, so that a 1:1 present is a plain copy; always 32-bit for the scaler.
     const Uint32 format = target->format->BytesPerPixel == 4 ? target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
@@ -239,7 +291,7 @@ void set_game_window(SDL_Window* w, SDL_Point frame) {
 
 void show_frame(SDL_Surface* surface) {
     if (!present.window || !surface || surface != present.frame.get()) return;
-    SDL_Surface* target = SDL_GetWindowSurface(present.window);  // a new one after any size change
+    SDL_Surface* target = window_target();  // a new one after any size change
     if (!target) return;
     const SDL_Rect place = frame_place(present.size, target->w, target->h);
     if (target != present.last_target || target->w != present.last_w || target->h != present.last_h) {
@@ -326,6 +378,7 @@ void close_game_window() {
     present.frame.reset();
     present.shown.reset();
     present.scaled.reset();
+    stop_rendering();
     if (present.window) SDL_DestroyWindow(present.window);
     present.window = nullptr;
     TTF_Quit();

@@ -1,7 +1,8 @@
-// The file system on Windows. Three habits from POSIX go wrong here: text mode (the default of
-// the C library's open) turns "\n" into "\r\n" and stops reading at byte 0x1A, so every open is
-// binary; rename() fails when the target exists, so a save is replaced with MoveFileExW; and
-// narrow names are read in the ANSI code page, so every name goes to the system as UTF-16.
+// The file system on Windows: what files_system.h asks of a system. Three habits from POSIX go
+// wrong here: text mode (the default of the C library's open) turns "\n" into "\r\n" and stops
+// reading at byte 0x1A, so every open is binary; rename() fails when the target exists, so a
+// save is replaced with MoveFileExW; and narrow names are read in the ANSI code page, so every
+// name goes to the system as UTF-16.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include "platform/files.h"
@@ -31,73 +31,53 @@ std::string last_error_text() {
     return std::system_category().message(static_cast<int>(GetLastError()));
 }
 
-std::string too_big(const std::string& path, unsigned long long size, size_t max_bytes) {
-    return path + " is " + std::to_string(size) + " bytes long, more than the " + std::to_string(max_bytes) +
-           " it may have";
-}
-
-// Reads at most max_bytes + 1 bytes: one more than allowed is enough to know it is too long.
-std::optional<std::string> read_limited(int fd, const std::string& path, size_t max_bytes, std::string* error) {
-    std::string content;
-    char buffer[64 * 1024];
-    while (content.size() <= max_bytes) {
-        const size_t want = std::min(sizeof buffer, max_bytes + 1 - content.size());
-        const int n = ::_read(fd, buffer, static_cast<unsigned>(want));
-        if (n < 0) {
-            if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        if (n == 0) return content;
-        content.append(buffer, static_cast<size_t>(n));
-    }
-    if (error) *error = too_big(path, content.size(), max_bytes) + " (it grew while being read)";
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error, size_t max_bytes) {
+int open_to_read(const std::string& path) {
     const std::wstring name = wide(path);
     // A folder cannot be opened at all here, so it is told apart before trying.
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (error) *error = path + " is a folder, not a file";
-        return std::nullopt;
+        errno = EISDIR;
+        return -1;
     }
-    const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    struct _stat64 info {};
-    std::optional<std::string> content;
-    if (::_fstat64(fd, &info) != 0) {
-        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-    } else if (!(info.st_mode & _S_IFREG)) {
-        if (error) *error = path + " is a device, not a file";
-    } else if (static_cast<unsigned long long>(info.st_size) > max_bytes) {
-        if (error) *error = too_big(path, static_cast<unsigned long long>(info.st_size), max_bytes);
-    } else {
-        content = read_limited(fd, path, max_bytes, error);
-    }
-    ::_close(fd);
-    return content;
+    return ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
+
+bool facts_of(int fd, FileFacts* facts) {
+    struct _stat64 info {};
+    if (::_fstat64(fd, &info) != 0) return false;
+    facts->kind = (info.st_mode & _S_IFREG) ? FileFacts::regular : FileFacts::other;
+    facts->other_kind = "a device";
+    facts->size = static_cast<unsigned long long>(info.st_size);
+    return true;
+}
+
+long read_some(int fd, char* buffer, size_t size) { return ::_read(fd, buffer, static_cast<unsigned>(size)); }
+
+long write_some(int fd, const char* bytes, size_t size) {
+    return ::_write(fd, bytes, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+}
+
+// _commit flushes the file's buffers to the disk (FlushFileBuffers) before the replace.
+int sync_file(int fd) { return ::_commit(fd); }
+
+int close_file(int fd) { return ::_close(fd); }
 
 bool path_taken(const std::string& path) {
     return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool FileWriter::write_all(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const size_t chunk = std::min<size_t>(bytes.size() - done, 1u << 30);
-        const int n = ::_write(fd, bytes.data() + done, static_cast<unsigned>(chunk));
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+Look look_at(const std::string& path, std::string* error) {
+    if (GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return Look::something;
+    const DWORD why = GetLastError();
+    // Windows' two forms of "no such file": the file, or a folder on the way to it.
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return Look::nothing;
+    if (error) *error = "cannot look at " + path + ": " + std::system_category().message(static_cast<int>(why));
+    return Look::no_answer;
 }
+
+bool FileWriter::remove_file(const std::string& path) { return ::_wunlink(wide(path).c_str()) == 0; }
 
 // MOVEFILE_WRITE_THROUGH returns only once the rename is on disk: nothing more to do.
 void sync_folder(const std::string&) {}
@@ -108,104 +88,42 @@ bool rename_path(const std::string& from, const std::string& to, std::string* er
     return false;
 }
 
-namespace {
+// A file another copy of the game is writing is open without delete sharing, so Windows refuses
+// to remove it: that refusal is the lock.
+void remove_if_left(const std::string& leftover, bool) { DeleteFileW(wide(leftover).c_str()); }
 
-constexpr const char* temp_mark = ".tmp";
-
-// Whether name is one of path's temporary files: path + ".tmp" (the one name of older versions)
-// or path + ".tmp-" and anything.
-bool is_temporary_of(const std::string& name, const std::string& path) {
-    const std::string base = std::filesystem::u8path(path).filename().u8string() + temp_mark;
-    return name == base || name.rfind(base + "-", 0) == 0;
+int create_exclusive(const std::string& name) {
+    return ::_wopen(wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
 }
 
-// Removes the temporaries no write holds any more. A file another copy of the game is writing
-// is open without delete sharing, so Windows refuses to remove it: that refusal is the lock.
-void remove_leftover_temporaries(const std::string& path) {
-    const std::string folder = parent_of(path);
-    const auto names = list_folder(folder, nullptr);
-    if (!names) return;
-    for (const std::string& name : *names) {
-        if (is_temporary_of(name, path)) DeleteFileW(wide(folder + "/" + name).c_str());
+// The open file is the lock: nothing to take, and nothing to hold after it is closed.
+bool lock_new_temporary(int, const std::string&) { return true; }
+
+int hold_lock(int) { return 0; }
+
+void release_lock(int) {}
+
+// Files keep the permissions Windows gives them in their folder.
+void keep_permissions(int, const std::string&) {}
+
+bool replace_file(const std::string& temp, const std::string& path, std::string* reason) {
+    if (MoveFileExW(wide(temp).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
     }
+    *reason = last_error_text();
+    return false;
 }
 
-// Creates this process's own temporary file beside path, exclusively; the name comes back in temp.
-int create_temporary(const std::string& path, std::string* temp, std::string* error) {
-    const std::string base = path + temp_mark + "-" + std::to_string(GetCurrentProcessId());
-    for (int n = 1; n < 1000; ++n) {
-        *temp = n == 1 ? base : base + "-" + std::to_string(n);
-        const int fd = ::_wopen(wide(*temp).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    if (error) *error = "cannot create " + *temp + ": " + std::strerror(errno ? errno : EEXIST);
-    return -1;
+int second_name(const std::string& from, const std::string& name) {
+    if (CreateHardLinkW(wide(name).c_str(), wide(from).c_str(), nullptr)) return 0;
+    // Without hard links (FAT, some network shares) the portable half makes a copy.
+    return GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EXDEV;
 }
 
-}  // namespace
+unsigned long process_number() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
-bool write_file_atomic(const std::string& path, const std::string& bytes, std::string* error,
-                       FileWriter* writer) {
-    FileWriter plain;
-    if (!writer) writer = &plain;
-    remove_leftover_temporaries(path);
-    std::string temp;
-    const int fd = create_temporary(path, &temp, error);
-    if (fd < 0) return false;
-    const std::wstring wide_temp = wide(temp);
-    errno = 0;
-    // _commit flushes the file's buffers to the disk (FlushFileBuffers) before the replace.
-    const bool written = writer->write_all(fd, bytes) && ::_commit(fd) == 0;
-    const int saved_errno = errno;
-    const bool closed = ::_close(fd) == 0;
-    if (!written || !closed) {
-        ::_wunlink(wide_temp.c_str());
-        if (error) *error = "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : EIO);
-        return false;
-    }
-    if (!MoveFileExW(wide_temp.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::string why = last_error_text();
-        ::_wunlink(wide_temp.c_str());
-        if (error) *error = "cannot replace " + path + ": " + why;
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::string> keep_aside(const std::string& path, const std::string& bytes, const std::string& suffix,
-                                      std::string* error) {
-    const std::string base = aside_name(path, suffix);
-    for (int n = 1; n < 1000; ++n) {
-        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-        const std::wstring wide_name = wide(name);
-        // A second name for the same file: nothing is copied, and a crash leaves nothing half-written.
-        if (CreateHardLinkW(wide_name.c_str(), wide(path).c_str(), nullptr)) return name;
-        if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
-        // Without hard links (FAT, some network shares): a copy, made exclusively.
-        const int fd = ::_wopen(wide_name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        FileWriter plain;
-        const bool written = plain.write_all(fd, bytes) && ::_commit(fd) == 0;
-        if (::_close(fd) == 0 && written) return name;
-        ::_wunlink(wide_name.c_str());
-        if (error) *error = "cannot keep " + path + " as " + name + ": " + std::strerror(errno ? errno : EIO);
-        return std::nullopt;
-    }
-    if (error) *error = "cannot keep " + path + ": every name is taken";
-    return std::nullopt;
-}
-
-std::string local_time_stamp() {
+bool utc_now(std::tm* utc) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char stamp[32] = "";
-    if (localtime_s(&local, &now) == 0) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
+    return gmtime_s(utc, &now) == 0;
 }
