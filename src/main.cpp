@@ -1,12 +1,15 @@
 // vorrel 28: start-up.
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "app/main_menu.h"
 #include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "platform/display_loss.h"
 #include "platform/events.h"
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/start_failure.h"
 #include "platform/window.h"
@@ -27,6 +30,8 @@ int main(int, char**) {
     }
     // Before the first batch is read: a click flood must not bury a later Escape or close.
     guard_event_queue();
+    // After the guard, whose filter would drop the arrivals of the pads already plugged in.
+    if (!open_gamepads()) std::fprintf(stderr, "%s: no gamepads: %s\n", window_caption, SDL_GetError());
 #ifdef __EMSCRIPTEN__
     // Closing or reloading the page saves, as closing the window does.
     save_when_page_closes([] { save_on_quit(); });
@@ -45,6 +50,7 @@ int main(int, char**) {
     main_menu(game_frame());
     const int status = save_on_quit();
     close_audio();
+    close_gamepads();
     close_game_window();
     announce_end(status);
     return status;

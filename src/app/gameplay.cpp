@@ -17,6 +17,7 @@
 #include "rules/waves.h"
 #include "view/units.h"
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/window.h"
 
 namespace {
@@ -159,7 +160,7 @@ void blit_overlays(SDL_Surface* surface, Play& play) {
     // The hidden facts go over the enemies and shots while Tab is held.
     if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     blit_board_cursor(surface, play.cursor);
-    if (play.help_shown) blit_help_card(surface, play.help);
+    if (play.help_shown) blit_help_card(surface, play.help, gamepad_used());
 }
 
 // How many passes' time a still picture may rest before a message runs out: 0 when none is

@@ -26,8 +26,8 @@ std::string kind_keys_line() {
     return keys + ": select " + names;
 }
 
-std::vector<std::string> help_lines() {
-    return {
+std::vector<std::string> help_lines(bool with_pad) {
+    std::vector<std::string> lines = {
         "Keys and mouse",
         "Click a free floor tile: build the selected kind",
         "Click a tower: upgrade it",
@@ -44,20 +44,32 @@ std::vector<std::string> help_lines() {
         "H: this card on and off",
         "Escape: back to the menu",
     };
+    if (!with_pad) return lines;
+    lines.insert(lines.end(), {
+        "Gamepad",
+        "D-pad or left stick (held, it repeats): arrows",
+        "A: build or upgrade on the cursor's tile",
+        "B: as Delete or Backspace, X: next kind",
+        "Y: start the wave, Start: pause and resume",
+        "Back: this card on and off",
+    });
+    return lines;
 }
 
-void render_lines(HelpCardImages& images) {
-    bool first = true;
-    for (const std::string& text : help_lines()) {
-        images.lines.push_back(render_text_sized(text, first ? colors::bgyellow : colors::white, text_size));
-        first = false;
+bool is_heading(const std::string& text) { return text == "Keys and mouse" || text == "Gamepad"; }
+
+void render_lines(HelpCardImages& images, bool with_pad) {
+    images.lines.clear();
+    images.with_pad = with_pad;
+    for (const std::string& text : help_lines(with_pad)) {
+        images.lines.push_back(render_text_sized(text, is_heading(text) ? colors::bgyellow : colors::white, text_size));
     }
 }
 
 }  // namespace
 
-void blit_help_card(SDL_Surface* surface, HelpCardImages& images) {
-    if (images.lines.empty()) render_lines(images);
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images, bool with_pad) {
+    if (images.lines.empty() || images.with_pad != with_pad) render_lines(images, with_pad);
     int w = 0, h = 0;
     for (const SurfacePtr& line : images.lines) {
         if (!line) continue;

@@ -9,7 +9,9 @@
 // The card's lines, rendered once when first shown.
 struct HelpCardImages {
     std::vector<SurfacePtr> lines;
+    bool with_pad = false;  // the lines rendered hold the pad's buttons
 };
 
 // Drawn through gfx/draw like Tab's facts, so the frame after it is closed puts the board back.
-void blit_help_card(SDL_Surface* surface, HelpCardImages& images);
+// With a pad, its buttons follow the keys: only a player who used one needs them.
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images, bool with_pad);
