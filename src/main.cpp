@@ -30,7 +30,7 @@ int main(int, char**) {
     }
     // Before the first batch is read: a click flood must not bury a later Escape or close.
     guard_event_queue();
-    // After the guard, whose filter would drop the arrivals of the pads already plugged in.
+    // Without SDL's game controllers the game plays on with the keys and the mouse.
     if (!open_gamepads()) std::fprintf(stderr, "%s: no gamepads: %s\n", window_caption, SDL_GetError());
 #ifdef __EMSCRIPTEN__
     // Closing or reloading the page saves, as closing the window does.

@@ -45,5 +45,15 @@ play_and_close "$FOLDER/vorrel28/assets/maps/map_1.txt"
 [ -z "$(ls -A "$FOLDER/vorrel28" | grep -v -x -e vorrel28 -e assets -e fonts)" ] || fail "the game wrote into its own folder"
 # A first run says only that it has no settings yet.
 ! grep -v "settings: cannot open" "$GAME_DIR/stderr" | grep -q . || fail "the game complained: $(cat "$GAME_DIR/stderr")"
+# No display at all (no X server, no Wayland compositor): the one line the README promises and
+# status 1, not a game running unseen on an off-screen driver (the timeout ends that one).
+runtime=$E2E_TMP/case/runtime
+mkdir -p "$runtime" && chown "$PLAYER" "$runtime" && chmod 700 "$runtime"
+rc=0
+(cd / && as_player env -i HOME="$E2E_TMP/case" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy \
+  timeout 60 "$GAME" >"$E2E_TMP/no-display.out" 2>"$E2E_TMP/no-display.err") || rc=$?
+[ "$rc" = 1 ] || fail "with no display the game ended with status $rc (124: it ran unseen)"
+[ "$(cat "$E2E_TMP/no-display.err")" = "vorrel 28: cannot start SDL video: no display (neither X11 nor Wayland answered)" ] ||
+  fail "with no display the game said: $(cat "$E2E_TMP/no-display.err")"
 [ $E2E_FAILED = 0 ] || exit 1
 echo "tarball_test: ok"
