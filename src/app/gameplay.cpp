@@ -160,7 +160,8 @@ void blit_overlays(SDL_Surface* surface, Play& play) {
     // The hidden facts go over the enemies and shots while Tab is held.
     if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     blit_board_cursor(surface, play.cursor);
-    if (play.help_shown) blit_help_card(surface, play.help, gamepad_used());
+    play.help.with_pad = gamepad_used();
+    if (play.help_shown) blit_help_card(surface, play.help);
 }
 
 // How many passes' time a still picture may rest before a message runs out: 0 when none is

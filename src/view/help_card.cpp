@@ -58,18 +58,18 @@ std::vector<std::string> help_lines(bool with_pad) {
 
 bool is_heading(const std::string& text) { return text == "Keys and mouse" || text == "Gamepad"; }
 
-void render_lines(HelpCardImages& images, bool with_pad) {
+void render_lines(HelpCardImages& images) {
     images.lines.clear();
-    images.with_pad = with_pad;
-    for (const std::string& text : help_lines(with_pad)) {
+    images.lines_with_pad = images.with_pad;
+    for (const std::string& text : help_lines(images.with_pad)) {
         images.lines.push_back(render_text_sized(text, is_heading(text) ? colors::bgyellow : colors::white, text_size));
     }
 }
 
 }  // namespace
 
-void blit_help_card(SDL_Surface* surface, HelpCardImages& images, bool with_pad) {
-    if (images.lines.empty() || images.with_pad != with_pad) render_lines(images, with_pad);
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images) {
+    if (images.lines.empty() || images.lines_with_pad != images.with_pad) render_lines(images);
     int w = 0, h = 0;
     for (const SurfacePtr& line : images.lines) {
         if (!line) continue;

@@ -9,9 +9,11 @@
 // The card's lines, rendered once when first shown.
 struct HelpCardImages {
     std::vector<SurfacePtr> lines;
-    bool with_pad = false;  // the lines rendered hold the pad's buttons
+    // Set by the caller once a pad was used: its buttons follow the keys, only such a player
+    // needs them.
+    bool with_pad = false;
+    bool lines_with_pad = false;  // what the rendered lines hold
 };
 
 // Drawn through gfx/draw like Tab's facts, so the frame after it is closed puts the board back.
-// With a pad, its buttons follow the keys: only a player who used one needs them.
-void blit_help_card(SDL_Surface* surface, HelpCardImages& images, bool with_pad);
+void blit_help_card(SDL_Surface* surface, HelpCardImages& images);
