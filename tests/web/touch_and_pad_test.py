@@ -2,8 +2,9 @@
 Touch (a phone's screen, emulated): a tap is one left click where it lands (a tower, the
 selector's square, the wave button), and the page neither zooms nor scrolls on the canvas.
 Gamepad: chromium has no pad to press, so the page gets a stand-in through the Gamepad API
-(navigator.getGamepads, read by SDL at every look); its d-pad and A choose in the menu and
-build on the board, Y starts the wave.
+(navigator.getGamepads, read by SDL at every look, and the page's gamepadconnected and
+gamepaddisconnected events); plugged in at the menu, its d-pad and A choose there and build on
+the board; pulled out, it is let go; plugged in again, Y starts the wave.
 Usage: python3 tests/web/touch_and_pad_test.py <folder of the browser build>"""
 import sys
 import time
@@ -24,16 +25,24 @@ RECORD_EVENTS_JS = """(() => {
     document.addEventListener(type, e => seen.push(type + (e.defaultPrevented ? '!' : '')), {passive: false});
 })()"""
 
-# A pad with the standard layout (button 0 is A, 3 is Y, 12 to 15 the d-pad) in place before the
-# page's own scripts: navigator.getGamepads hands out its state, which the test changes.
+# A pad with the standard layout (button 0 is A, 3 is Y, 12 to 15 the d-pad), in place before the
+# page's own scripts: navigator.getGamepads hands out its state, which the test changes, and
+# plugging it in or out tells the page as a browser does.
 FAKE_PAD_JS = """
 window.pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
   axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
-Object.defineProperty(Navigator.prototype, 'getGamepads',
-  {configurable: true, value: () => [window.pad, null, null, null]});
+window.pads = [null, null, null, null];
+Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value: () => window.pads});
 window.padButton = (i, down) => {
   pad.buttons[i] = {pressed: down, touched: down, value: down ? 1 : 0};
   pad.timestamp += 1;
+};
+window.plugPad = (plugged) => {
+  pad.connected = plugged;
+  pads[0] = plugged ? pad : null;
+  const e = new Event(plugged ? 'gamepadconnected' : 'gamepaddisconnected');
+  e.gamepad = pad;
+  window.dispatchEvent(e);
 };
 """
 PAD_A, PAD_Y, PAD_UP, PAD_DOWN, PAD_RIGHT = 0, 3, 12, 13, 15
@@ -122,6 +131,7 @@ def check_pad(server):
         browser.run_before_pages(FAKE_PAD_JS)
         browser.open(server.url)
         top = wait_menu(browser)
+        browser.evaluate("plugPad(true)")  # at the menu, as a player plugs one in
         browser.evaluate("padButton(%d, true)" % PAD_DOWN)
         browser.wait_for("(%s) > %d" % (arrow_js(), top), 10, "the d-pad moves the menu's arrow down")
         browser.evaluate("padButton(%d, false)" % PAD_DOWN)
@@ -141,10 +151,20 @@ def check_pad(server):
         wait_change(browser, (FLOOR_TILE[0] + 4, FLOOR_TILE[1] + 4, 24, 24), empty, 20, "A on the floor tile")
         browser.evaluate("padButton(%d, false)" % PAD_A)
         check(True, "the d-pad and A build on a floor tile")
+        # While a pad is plugged in the game looks at it at every frame; pulled out, it is let go
+        # and play without a wave rests again between events.
+        passes = browser.evaluate("Module.passes")
+        browser.wait_for("Module.passes > %d + 10" % passes, 10, "passes while a pad is plugged in")
+        browser.evaluate("plugPad(false)")
+        time.sleep(0.5)
+        passes = browser.evaluate("Module.passes")
+        time.sleep(1)
+        check(browser.evaluate("Module.passes") == passes, "a pad pulled out is let go: play at rest runs no pass")
+        browser.evaluate("plugPad(true)")
         before = browser.pixels(*ENTRANCE)
         press_pad(browser, PAD_Y)
         wait_change(browser, ENTRANCE, before, 30, "Y")
-        check(True, "Y starts the wave: an enemy comes in")
+        check(True, "plugged in again, the pad's Y starts the wave: an enemy comes in")
     finally:
         browser.close()
 
