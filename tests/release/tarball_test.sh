@@ -31,6 +31,17 @@ glibc=$(objdump -T "$GAME" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -
 note "needs $needed; glibc $glibc or newer"
 [ "$(printf '%s\n2.34\n' "$glibc" | sort -V | tail -1)" = 2.34 ] || fail "needs glibc $glibc, newer than 2.34"
 
+# No display at all (no X server, no Wayland compositor): the one line the README promises and
+# status 1, not a game running unseen on an off-screen driver (the timeout ends that one).
+nowhere=$E2E_TMP/no-display
+mkdir -p "$nowhere" && chown "$PLAYER" "$nowhere" && chmod 700 "$nowhere"
+rc=0
+(cd / && as_player env -i HOME="$nowhere" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$nowhere" SDL_AUDIODRIVER=dummy \
+  timeout 60 "$GAME" >"$E2E_TMP/no-display.out" 2>"$E2E_TMP/no-display.err") || rc=$?
+[ "$rc" = 1 ] || fail "with no display the game ended with status $rc (124: it ran unseen)"
+[ "$(cat "$E2E_TMP/no-display.err")" = "vorrel 28: cannot start SDL video: no display (neither X11 nor Wayland answered)" ] ||
+  fail "with no display the game said: $(cat "$E2E_TMP/no-display.err")"
+
 desktop-file-validate "$FOLDER/vorrel28.desktop" || fail "the desktop entry does not validate"
 as_player env HOME="$E2E_TMP/case" XDG_DATA_HOME="$E2E_TMP/case/share" sh "$FOLDER/install-desktop-entry.sh" >/dev/null
 entry=$E2E_TMP/case/share/applications/vorrel28.desktop
@@ -45,15 +56,5 @@ play_and_close "$FOLDER/vorrel28/assets/maps/map_1.txt"
 [ -z "$(ls -A "$FOLDER/vorrel28" | grep -v -x -e vorrel28 -e assets -e fonts)" ] || fail "the game wrote into its own folder"
 # A first run says only that it has no settings yet.
 ! grep -v "settings: cannot open" "$GAME_DIR/stderr" | grep -q . || fail "the game complained: $(cat "$GAME_DIR/stderr")"
-# No display at all (no X server, no Wayland compositor): the one line the README promises and
-# status 1, not a game running unseen on an off-screen driver (the timeout ends that one).
-runtime=$E2E_TMP/case/runtime
-mkdir -p "$runtime" && chown "$PLAYER" "$runtime" && chmod 700 "$runtime"
-rc=0
-(cd / && as_player env -i HOME="$E2E_TMP/case" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy \
-  timeout 60 "$GAME" >"$E2E_TMP/no-display.out" 2>"$E2E_TMP/no-display.err") || rc=$?
-[ "$rc" = 1 ] || fail "with no display the game ended with status $rc (124: it ran unseen)"
-[ "$(cat "$E2E_TMP/no-display.err")" = "vorrel 28: cannot start SDL video: no display (neither X11 nor Wayland answered)" ] ||
-  fail "with no display the game said: $(cat "$E2E_TMP/no-display.err")"
 [ $E2E_FAILED = 0 ] || exit 1
 echo "tarball_test: ok"
