@@ -52,9 +52,9 @@ stage "browser build and test"
 bash "$ROOT/scripts/web.sh"
 # Debian's interpreter: python3-websocket is installed for it, whichever python3 is first on PATH.
 /usr/bin/python3 "$ROOT/tests/web/browser_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+/usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 # Played by touch on an emulated phone, and with a stand-in gamepad.
 /usr/bin/python3 "$ROOT/tests/web/touch_and_pad_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
-/usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 stage "downloads, each played from outside"
 bash "$ROOT/scripts/release_test.sh"
 stage "Windows build, its tests under wine, and the zip played"
