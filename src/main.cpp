@@ -1,7 +1,7 @@
 // vorrel 28: start-up.
-#include <SDL.h>
-
 #include <cstdio>
+
+#include <SDL.h>
 
 #include "app/main_menu.h"
 #include "app/save_file.h"
