@@ -21,14 +21,15 @@ void discard_events() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-// Back on a key press or a pad's, a quit on a close request. Events are taken one at a time, so whatever
-// follows the key stays queued for the screen that comes next.
+// Back on a key press or a pad's, a quit on a close request. Events are taken one at a time, so
+// whatever follows the key stays queued for the screen that comes next.
 Outcome wait_for_key(SDL_Surface* surface) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (is_gamepad_event(event)) {
-                if (gamepad_press(event, frame_clock().now_ms()) != SDL_CONTROLLER_BUTTON_INVALID) return Outcome::back;
+                const SDL_GameControllerButton pressed = gamepad_press(event, frame_clock().now_ms());
+                if (pressed != SDL_CONTROLLER_BUTTON_INVALID) return Outcome::back;
                 continue;
             }
             if (!translate_event(event)) continue;

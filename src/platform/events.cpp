@@ -265,8 +265,9 @@ bool events_may_be_waiting() {
     Display* display = game_display();
     const Uint32 now = SDL_GetTicks();
     // A pad's presses come only from SDL's look at it.
-    const bool quiet = display && gamepads_open() == 0 && !termination_requested() && frames_sent() == sent_at_last_look &&
-                       now - last_look < longest_without_look_ms && QLength(display) == 0 &&
+    const bool quiet = display && gamepads_open() == 0 && !termination_requested() &&
+                       frames_sent() == sent_at_last_look && now - last_look < longest_without_look_ms &&
+                       QLength(display) == 0 &&
                        SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
     if (quiet) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
