@@ -55,6 +55,8 @@ bash "$ROOT/scripts/web.sh"
 # ... and in a frame of another origin's page, as hosts of browser games show it.
 /usr/bin/python3 "$ROOT/tests/web/iframe_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 /usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+# Played by touch on an emulated phone, and with a stand-in gamepad.
+/usr/bin/python3 "$ROOT/tests/web/touch_and_pad_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 stage "downloads, each played from outside"
 bash "$ROOT/scripts/release_test.sh"
 stage "Windows build, its tests under wine, and the zip played"

@@ -1,4 +1,6 @@
 // vorrel 28: start-up.
+#include <cstdio>
+
 #include <SDL.h>
 
 #include "app/main_menu.h"
@@ -7,6 +9,7 @@
 #include "gfx/text.h"
 #include "platform/display_loss.h"
 #include "platform/events.h"
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/start_failure.h"
 #include "platform/window.h"
@@ -32,6 +35,8 @@ int main(int, char** argv) {
     }
     // Before the first batch is read: a click flood must not bury a later Escape or close.
     guard_event_queue();
+    // Without SDL's game controllers the game plays on with the keys and the mouse.
+    if (!open_gamepads()) std::fprintf(stderr, "%s: no gamepads: %s\n", window_caption, SDL_GetError());
 #ifdef __EMSCRIPTEN__
     // Closing or reloading the page saves, as closing the window does.
     save_when_page_closes([] { save_on_quit(); });
@@ -50,6 +55,7 @@ int main(int, char** argv) {
     main_menu(game_frame());
     const int status = save_on_quit();
     close_audio();
+    close_gamepads();
     close_game_window();
     announce_end(status);
     return status;

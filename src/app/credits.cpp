@@ -9,6 +9,7 @@
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "rules/config.h"
@@ -20,12 +21,17 @@ void discard_events() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-// Back on a key press, a quit on a close request. Events are taken one at a time, so whatever
-// follows the key stays queued for the screen that comes next.
+// Back on a key press or a pad's, a quit on a close request. Events are taken one at a time, so
+// whatever follows the key stays queued for the screen that comes next.
 Outcome wait_for_key(SDL_Surface* surface) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (is_gamepad_event(event)) {
+                const SDL_GameControllerButton pressed = gamepad_press(event, frame_clock().now_ms());
+                if (pressed != SDL_CONTROLLER_BUTTON_INVALID) return Outcome::back;
+                continue;
+            }
             if (!translate_event(event)) continue;
             if (event.type == SDL_QUIT) return Outcome::quit;
             if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
@@ -67,6 +73,7 @@ Outcome credits(SDL_Surface* surface) {
     blit_at(surface, lines[3].get(), mid_left(lines[3]->w, width / 2), top[3]);
     show_frame(surface);
     discard_events();  // keys and close clicks made during the pause are lost
+    take_gamepads();   // but not the pads plugged in meanwhile
     if (termination_requested()) return Outcome::quit;  // its quit event was just discarded
     return wait_for_key(surface);
 }

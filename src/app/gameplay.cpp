@@ -17,6 +17,7 @@
 #include "rules/waves.h"
 #include "view/units.h"
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/window.h"
 
 namespace {
@@ -159,6 +160,7 @@ void blit_overlays(SDL_Surface* surface, Play& play) {
     // The hidden facts go over the enemies and shots while Tab is held.
     if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     blit_board_cursor(surface, play.cursor);
+    play.help.with_pad = gamepad_used();
     if (play.help_shown) blit_help_card(surface, play.help);
 }
 

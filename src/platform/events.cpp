@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -262,8 +264,10 @@ bool events_may_be_waiting() {
 #ifdef VORREL_XLIB_QUEUE
     Display* display = game_display();
     const Uint32 now = SDL_GetTicks();
-    const bool quiet = display && !termination_requested() && frames_sent() == sent_at_last_look &&
-                       now - last_look < longest_without_look_ms && QLength(display) == 0 &&
+    // A pad's presses come only from SDL's look at it.
+    const bool quiet = display && gamepads_open() == 0 && !termination_requested() &&
+                       frames_sent() == sent_at_last_look && now - last_look < longest_without_look_ms &&
+                       QLength(display) == 0 &&
                        SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
     if (quiet) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
@@ -277,6 +281,14 @@ bool events_may_be_waiting() {
 
 void rest_until_events(uint32_t timeout_ms) {
 #ifdef VORREL_XLIB_QUEUE
+    // SDL's own wait looks at open pads every millisecond; a look at every frame is enough for
+    // a hand and leaves the machine alone in between.
+    if (gamepads_open() > 0 && game_display()) {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || QLength(game_display()) > 0) return;
+        pollfd connection{ConnectionNumber(game_display()), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(std::min<uint32_t>(timeout_ms, 1000 / 60)));
+        return;
+    }
     if (!events_may_be_waiting()) {
         pollfd connection{ConnectionNumber(game_display()), POLLIN, 0};
         poll(&connection, 1, static_cast<int>(timeout_ms));

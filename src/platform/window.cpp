@@ -219,11 +219,41 @@ SDL_Rect frame_place(SDL_Point frame, int window_w, int window_h) {
     return {(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
 
+bool video_driver_shows(const char* driver, const char* asked) {
+    if (!driver) return false;
+    bool shows_nothing = false;
+    for (const char* none : {"offscreen", "dummy", "evdev"}) shows_nothing = shows_nothing || SDL_strcasecmp(driver, none) == 0;
+    if (!shows_nothing) return true;
+    // SDL_VIDEODRIVER is a name or a list of names separated by commas.
+    const size_t length = std::strlen(driver);
+    for (const char* name = asked; name && *name;) {
+        const char* end = std::strchr(name, ',');
+        const size_t n = end ? static_cast<size_t>(end - name) : std::strlen(name);
+        if (n == length && SDL_strncasecmp(name, driver, n) == 0) return true;
+        name = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 bool open_game_window(SDL_Point frame, const char* caption) {
+#ifdef _WIN32
+    // Sharp on a scaled display: unaware, the window would be stretched as a picture (blurred at
+    // 150 %). The frame keeps its pixels and the window is sized and scaled by the rules here.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         start_failure("%s: cannot start SDL video: %s", caption, SDL_GetError());
         return false;
     }
+    // With no display SDL falls back to a driver that shows nothing, and the game would run
+    // unseen: only SDL_VIDEODRIVER may ask for one.
+    if (!video_driver_shows(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        start_failure("%s: cannot start SDL video: no display (neither X11 nor Wayland answered)", caption);
+        return false;
+    }
+    // Nothing in the game takes text: left on, text input can bring up an input method's window
+    // or an on-screen keyboard.
+    SDL_StopTextInput();
     watch_termination_signals();
     if (TTF_Init() != 0) {
         start_failure("%s: cannot start SDL_ttf: %s", caption, TTF_GetError());

@@ -8,9 +8,13 @@
 #include <SDL.h>
 
 // Brings up SDL's video, SDL_ttf and the window with its caption, at the frame's size or, on a
-// smaller desktop, the largest size of the same aspect that fits. False, with one line on
-// stderr (which starts with the caption) naming what failed.
+// smaller desktop, the largest size of the same aspect that fits, with SDL's text input off.
+// False, with one line on stderr (which starts with the caption) naming what failed; also when
+// SDL found no display and took a driver that shows nothing, which it was not asked for.
 bool open_game_window(SDL_Point frame, const char* caption);
+// Whether SDL's video driver shows a window: true for any but the ones that show nothing
+// (offscreen, dummy), and for those only when asked (the SDL_VIDEODRIVER hint, a name or a list).
+bool video_driver_shows(const char* driver, const char* asked);
 SDL_Window* game_window();
 // Adopts a window made elsewhere (tests make their own under the dummy driver) and makes its
 // frame, once per window.

@@ -29,7 +29,7 @@ std::string kind_keys_line() {
 
 }  // namespace
 
-std::vector<std::string> help_card_lines() {
+std::vector<std::string> help_card_lines(bool with_pad) {
     std::vector<std::string> lines = {
         "Keys and mouse",
         "Click a free floor tile: build the selected kind",
@@ -47,6 +47,16 @@ std::vector<std::string> help_card_lines() {
         "H: this card on and off",
         "Escape: back to the menu",
     };
+    if (with_pad) {
+        lines.insert(lines.end(), {
+            "Gamepad",
+            "D-pad or left stick (held, it repeats): arrows",
+            "A: build or upgrade on the cursor's tile",
+            "B: as Delete or Backspace, X: next kind",
+            "Y: start the wave, Start: pause and resume",
+            "Back: this card on and off",
+        });
+    }
     // Whatever lines come before it, the version stands at the foot.
     lines.push_back(version_line);
     return lines;
@@ -54,20 +64,22 @@ std::vector<std::string> help_card_lines() {
 
 namespace {
 
+bool is_heading(const std::string& text) { return text == "Keys and mouse" || text == "Gamepad"; }
+
 void render_lines(HelpCardImages& images) {
-    bool first = true;
-    for (const std::string& text : help_card_lines()) {
-        // The title stands out, the version at the foot steps back from the keys.
-        const SDL_Color color = first ? colors::bgyellow : text == version_line ? colors::gray : colors::white;
+    images.lines.clear();
+    images.lines_with_pad = images.with_pad;
+    for (const std::string& text : help_card_lines(images.with_pad)) {
+        // The headings stand out, the version at the foot steps back from the keys.
+        const SDL_Color color = is_heading(text) ? colors::bgyellow : text == version_line ? colors::gray : colors::white;
         images.lines.push_back(render_text_sized(text, color, text_size));
-        first = false;
     }
 }
 
 }  // namespace
 
 void blit_help_card(SDL_Surface* surface, HelpCardImages& images) {
-    if (images.lines.empty()) render_lines(images);
+    if (images.lines.empty() || images.lines_with_pad != images.with_pad) render_lines(images);
     int w = 0, h = 0;
     for (const SurfacePtr& line : images.lines) {
         if (!line) continue;

@@ -18,6 +18,17 @@ chmod 755 "$E2E_TMP" && chown -R "$PLAYER" "$E2E_TMP/unpacked" "$E2E_TMP/case"
 FOLDER=$E2E_TMP/unpacked/$top
 GAME=$FOLDER/vorrel28/vorrel28
 
+# No display at all (no X server, no Wayland compositor): the one line the README promises and
+# status 1, not a game running unseen on an off-screen driver (the timeout ends that one).
+nowhere=$E2E_TMP/no-display
+mkdir -p "$nowhere" && chown "$PLAYER" "$nowhere" && chmod 700 "$nowhere"
+rc=0
+(cd / && as_player env -i HOME="$nowhere" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$nowhere" SDL_AUDIODRIVER=dummy \
+  timeout 60 "$GAME" >"$E2E_TMP/no-display.out" 2>"$E2E_TMP/no-display.err") || rc=$?
+[ "$rc" = 1 ] || fail "with no display the game ended with status $rc (124: it ran unseen)"
+[ "$(cat "$E2E_TMP/no-display.err")" = "vorrel 28: cannot start SDL video: no display (neither X11 nor Wayland answered)" ] ||
+  fail "with no display the game said: $(cat "$E2E_TMP/no-display.err")"
+
 # Only glibc's and C++'s runtime libraries, from the system; nothing of SDL, freetype or fontconfig.
 needed=$(readelf -d "$GAME" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 for lib in $needed; do

@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 
 // The timestamp of the next animation frame, in milliseconds on emscripten_get_now's scale.
 EM_ASYNC_JS(double, next_animation_frame, (), {
@@ -88,11 +89,16 @@ bool event_waiting() {
 // The timeout bounds a missed wake-up on the desktop; here every event SDL queues wakes the
 // wait, and the screens that wait here change on nothing else, so none is set.
 void SystemClock::wait_for_events(uint32_t) {
+    // The Gamepad API tells of no press: SDL sees one only when it looks, at every frame.
+    if (gamepads_open() > 0) {
+        next_animation_frame();
+        return;
+    }
     if (!event_waiting()) next_event(-1);
 }
 
 int SystemClock::rest(int fps, int longest) {
-    if (event_waiting()) return 0;
+    if (gamepads_open() > 0 || event_waiting()) return 0;
     const double start = emscripten_get_now();
     next_event(longest > 0 ? longest * 1000.0 / fps : -1.0);
     const double passed = (emscripten_get_now() - start) * fps / 1000.0;
