@@ -4,13 +4,6 @@
 // A notice that the download's progress must not replace (the game waits for another tab).
 var standingNotice = null;
 
-Module.notice = function (text, offerRestart) {
-  var notice = document.getElementById('notice');
-  notice.hidden = !text;
-  document.getElementById('notice-text').textContent = text || '';
-  document.getElementById('again').hidden = !offerRestart;
-};
-
 Module.standingNotice = function (text) {
   standingNotice = text;
   Module.notice(text);
@@ -21,7 +14,9 @@ Module.setStatus = function (text) {
   if (text && !standingNotice) Module.notice(/\(/.test(text) ? 'Loading… ' + text.replace(/^.*\(/, '(') : text);
 };
 
+// The download is whole and the game's code is about to run: from here a failure is the game's.
 Module.onRuntimeInitialized = function () {
+  Module.gameStarted = true;
   standingNotice = null;
   Module.notice('');
 };
@@ -50,7 +45,7 @@ Module.gameEnded = function (status) {
   Module.whenFilesKept(function () {
     Module.canvas.style.visibility = 'hidden';
     var saved = status === 0 && Module.filesAreKept();
-    Module.notice(saved ? 'Your progress is saved.' : 'The game could not save your progress.', true);
+    Module.notice(saved ? 'Your progress is saved.' : 'The game could not save your progress.', 'Play again');
     Module.leaveTab();
   });
 };
@@ -64,9 +59,14 @@ window.addEventListener('error', function (e) {
   if (e.error instanceof ExitStatus) e.preventDefault();
 });
 
+// Before the game runs, the runtime stops only for its download (index.wasm refused, cut or not
+// WebAssembly; a package that does not unpack).
 Module.onAbort = function (what) {
   if (openedFromFile) return;
-  Module.notice('The game stopped: ' + what, true);
+  if (!Module.gameStarted) return Module.loadFailed(String(what));
+  Module.notice('The game stopped: ' + what, 'Play again');
 };
 
-document.getElementById('again').onclick = function () { location.reload(); };
+// A start that fails (the font in the package does not open) says so on the page: an alert
+// would hold the page until answered (src/platform/start_failure.cpp).
+Module.startFailed = function (line) { Module.loadFailed(line); };
