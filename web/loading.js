@@ -37,6 +37,15 @@ Module.canvas.addEventListener('contextmenu', function (e) { e.preventDefault();
     show('The game could not be loaded.\n' + why, 'Try again');
   };
 
+  // A browser loads none of the game's files from a folder on disk (file://): the page says how
+  // to serve the folder instead, and keeps saying it.
+  if (location.protocol === 'file:') {
+    failed = true;
+    show('The game needs a web server: a browser does not load its files from a folder.\n' +
+         'In the folder of this page, run: python3 -m http.server\n' +
+         'and open http://localhost:8000/');
+  }
+
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
 
   // A script that does not load is seen only here (its error does not bubble); a script that

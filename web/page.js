@@ -21,27 +21,24 @@ Module.onRuntimeInitialized = function () {
   Module.notice('');
 };
 
-// One line below the game, for as long as the page is open: what the browser's storage keeps.
+// One line below the game while the browser's storage does not keep everything (none: gone).
 Module.storageNote = function (text) {
   var note = document.getElementById('storage-note');
-  note.textContent = text;
-  note.hidden = false;
-  document.body.classList.add('with-note');
+  note.textContent = text || '';
+  note.hidden = !text;
+  document.body.classList.toggle('with-note', !!text);
 };
 
-// A browser loads none of the game's files from a folder on disk (file://), so the page would
-// wait for ever: it says how to serve the folder instead.
+// Opened from a folder on disk, the page has said how to serve it instead (loading.js).
 var openedFromFile = location.protocol === 'file:';
-if (openedFromFile) {
-  Module.standingNotice('The game needs a web server: a browser does not load its files from a folder.\n' +
-                        'In the folder of this page, run: python3 -m http.server\n' +
-                        'and open http://localhost:8000/');
-}
 
 // Quit in a page: the progress is saved (and stored) as on the desktop, the page says so and
-// offers a new start instead of freezing on the last frame.
+// offers a new start instead of freezing on the last frame. The folder goes to the storage once
+// more, whatever the quit wrote: only a copy read back from it is "saved".
 Module.gameEnded = function (status) {
+  Module.gameOver = true;
   Module.notice('Saving…');
+  Module.keepFiles();
   Module.whenFilesKept(function () {
     Module.canvas.style.visibility = 'hidden';
     var saved = status === 0 && Module.filesAreKept();
