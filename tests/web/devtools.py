@@ -136,6 +136,12 @@ class Browser:
         """Runs a script in every page this tab opens from now on, before the page's own."""
         self.send("Page.addScriptToEvaluateOnNewDocument", source=script)
 
+    def crash(self):
+        """Ends the tab's page as a killed process would: no beforeunload, no pagehide. The page
+        never answers, so nothing is waited for."""
+        self._next_id += 1
+        self.socket.send(json.dumps({"id": self._next_id, "method": "Page.crash", "params": {}}))
+
     def close(self):
         try:
             self.socket.close()

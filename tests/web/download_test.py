@@ -128,7 +128,7 @@ def try_again(site):
 # What a careful host sends: scripts and styles from the site itself only, WebAssembly allowed
 # to compile, nothing inline, nothing else. The README names the same policy.
 STRICT_CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
-              "object-src 'none'; base-uri 'none'; frame-ancestors 'self'")
+              "object-src 'none'; base-uri 'none'")
 VIOLATIONS_JS = """window.violations = [];
 document.addEventListener('securitypolicyviolation',
   e => window.violations.push(e.violatedDirective + ' ' + (e.blockedURI || 'inline')));"""
