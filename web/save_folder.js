@@ -43,6 +43,7 @@
   var closing = false;
   var waiting = [];
   var db = null;
+  var lastingNote = null;  // what the page says for as long as it is open, whatever the copies do
 
   function toBase64(bytes) {
     var text = '';
@@ -276,7 +277,7 @@
 
   function copyKept() {
     if (!kept) console.error('vorrel 28: the browser\'s storage keeps the saved files again');
-    if (!kept) Module.storageNote(null);
+    if (!kept) Module.storageNote(lastingNote);
     kept = true;
   }
 
@@ -468,15 +469,19 @@
     Object.keys(found).sort().forEach(function (path) {
       var value = found[path];
       var file = KNOWN.test(path) && fileOf(value);
-      if (file) {
-        FS.writeFile(path, file.bytes);
-        FS.utime(path, file.time, file.time);
-      } else if (KEPT_ASIDE.test(path) && isFolderEntry(value)) {
-        FS.mkdir(path);
-      } else if (SAVED.test(path) && isFolderEntry(value)) {
-        keepFolderAside(path);
-        ++changed;
-      } else {
+      try {
+        if (file) {
+          FS.writeFile(path, file.bytes);
+          FS.utime(path, file.time, file.time);
+        } else if (KEPT_ASIDE.test(path) && isFolderEntry(value)) {
+          FS.mkdir(path);
+        } else if (SAVED.test(path) && isFolderEntry(value)) {
+          keepFolderAside(path);
+          ++changed;
+        } else {
+          dropped.push(path);
+        }
+      } catch (e) {
         dropped.push(path);
       }
     });
@@ -544,8 +549,9 @@
   Module.preRun.push(function () {
     addRunDependency('save folder');
     if (local(function (storage) { return storage.length; }) === null) {
-      Module.storageNote('This browser refuses part of the page\'s storage: your progress is kept when you quit' +
-                         ' from the menu, not when the page closes.');
+      lastingNote = 'This browser refuses part of the page\'s storage: your progress is kept when you quit' +
+                    ' from the menu, not when the page closes.';
+      Module.storageNote(lastingNote);
     }
     Module.whenOnlyTab(PLACE, function () {
       openFolder(function () { removeRunDependency('save folder'); });
