@@ -161,7 +161,11 @@ class Browser:
         my_id = self._next_id
         self.socket.send(json.dumps({"id": my_id, "method": method, "params": params}))
         while True:
-            message = json.loads(self.socket.recv())
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                # A page held by a dialog, or gone, answers nothing: that case fails, not the run.
+                raise TimeoutError("%s: no answer from the page" % method) from None
             if message.get("id") == my_id:
                 if "error" in message:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
