@@ -56,7 +56,7 @@ Module.canvas.addEventListener('contextmenu', function (e) { e.preventDefault();
     if (Module.gameStarted) return;
     if (e.target && e.target.tagName === 'SCRIPT') return Module.loadFailed(e.target.src + ' did not load');
     if (e.error && e.error.name === 'ExitStatus') return;
-    Module.loadFailed(String(e.message || e.error).replace(/^Uncaught /, ''));
+    Module.loadFailed(String(e.message || e.error).replace(/^Uncaught (Error: )?/, ''));
   }, true);
   window.addEventListener('unhandledrejection', function (e) {
     if (!Module.gameStarted && !(e.reason && e.reason.name === 'ExitStatus')) Module.loadFailed(String(e.reason));

@@ -60,7 +60,9 @@ window.addEventListener('error', function (e) {
 // WebAssembly; a package that does not unpack).
 Module.onAbort = function (what) {
   if (openedFromFile) return;
-  if (!Module.gameStarted) return Module.loadFailed(String(what));
+  var why = String(what);
+  if (!/^index\./.test(why) && /wasm|WebAssembly/i.test(why)) why = 'index.wasm: ' + why;
+  if (!Module.gameStarted) return Module.loadFailed(why);
   Module.notice('The game stopped: ' + what, 'Play again');
 };
 
