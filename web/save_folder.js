@@ -391,16 +391,13 @@
     return taken;
   }
 
-  // A stash is removed once nothing in it is needed: at once if none of it was taken, else once
-  // what was taken is in IndexedDB (the copy that stores it removes the page's own).
+  // Takes a stash's files, and the stash goes: what it gave is stashed again, under the page's
+  // own name, by the copy the caller makes next (Module.keepFiles), until IndexedDB has it.
   function takeStash(key) {
     var text = local(function (storage) { return storage.getItem(key); });
     if (text === null) return 0;
     var taken = takeFiles(readStash(text));
-    if (!taken) local(function (storage) { storage.removeItem(key); });
-    else Module.whenFilesKept(function () {
-      if (Module.filesAreKept() && !closing) local(function (storage) { storage.removeItem(key); });
-    });
+    local(function (storage) { storage.removeItem(key); });
     return taken;
   }
 
@@ -492,17 +489,22 @@
   // Saves of earlier builds, which every copy on the site shared: the first copy opened after
   // them takes them over, if it has no save of its own yet, and they are removed once stored.
   function takeOldSave(done) {
+    var took = function (files) {
+      var taken = takeFiles(files) + takeStash(OLD_STASH);
+      if (taken) Module.keepFiles();
+      done(taken);
+    };
     var request = null;
     try {
       request = indexedDB.open(OLD_DB);
     } catch (e) {
-      return done(takeStash(OLD_STASH));
+      return took({});
     }
     // No old database: opening must not make an empty one.
     request.onupgradeneeded = function () { request.transaction.abort(); };
     request.onerror = function (e) {
       e.preventDefault();
-      done(takeStash(OLD_STASH));
+      took({});
     };
     request.onsuccess = function () {
       var old = request.result;
@@ -513,10 +515,10 @@
           var file = KNOWN.test(path) && fileOf(found[path]);
           if (file) files[path] = file;
         });
-        var taken = takeFiles(files) + takeStash(OLD_STASH);
-        if (taken) Module.keepFiles();
-        if (taken) Module.whenFilesKept(function () { if (Module.filesAreKept()) indexedDB.deleteDatabase(OLD_DB); });
-        done(taken);
+        took(files);
+        if (Object.keys(files).length) {
+          Module.whenFilesKept(function () { if (Module.filesAreKept()) indexedDB.deleteDatabase(OLD_DB); });
+        }
       });
     };
   }
