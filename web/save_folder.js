@@ -36,7 +36,8 @@
   // IndexedDB may never answer (a full disk aborts a write without a word).
   var STORE_WAIT_MS = 10000;
   var DAY_MS = 86400000;
-  var usable = true;  // the folder was read at the start: writes may replace what the storage holds
+  var usable = true;  // the browser has IndexedDB
+  var read = false;  // the storage's files are in the folder: a copy may replace what it holds
   var kept = true;  // the last copy was read back whole
   var copying = false;
   var again = false;
@@ -81,11 +82,11 @@
     waiting.splice(0).forEach(function (done) { done(); });
   }
 
-  // The storage cannot be read at the start: the game plays on without it, and the page says
-  // what is lost. Nothing is ever written over a storage that was not read.
-  function refuse(why, text) {
+  // The storage cannot be used: the game plays on without it, and the page says what is lost.
+  // Where IndexedDB is there but did not answer, the next write asks it again.
+  function refuse(why, text, forGood) {
     console.error('vorrel 28: ' + why);
-    usable = false;
+    if (forGood) usable = false;
     kept = false;
     Module.storageNote(text || 'This browser refuses the page\'s storage: your progress will not be kept.');
     wakeWaiting();
@@ -244,16 +245,27 @@
   function copy() {
     copying = true;
     again = false;
-    var wanted = {};
-    entries().filter(function (path) { return KNOWN.test(path); }).forEach(function (path) {
-      wanted[path] = entryOf(path);
-    });
     answeredOnce(function (answer) {
       openStore(function (err, store) {
         if (err) return answer(err);
-        writeStore(store, wanted, function (err) {
+        var write = function () {
+          var wanted = folderEntries();
+          writeStore(store, wanted, function (err) {
+            if (err) return answer(err);
+            readStore(store, function (err, found) { answer(err || difference(wanted, found)); });
+          });
+        };
+        if (read) return write();
+        // The storage did not answer at the start and does now: its files join the folder first.
+        readStore(store, function (err, found) {
           if (err) return answer(err);
-          readStore(store, function (err, found) { answer(err || difference(wanted, found)); });
+          try {
+            joinStore(found);
+          } catch (e) {
+            return answer(e);
+          }
+          read = true;
+          write();
         });
       });
     }, function (err) {
@@ -264,6 +276,14 @@
       if (kept && !closing) local(function (storage) { storage.removeItem(STASH); });
       wakeWaiting();
     });
+  }
+
+  function folderEntries() {
+    var wanted = {};
+    entries().filter(function (path) { return KNOWN.test(path); }).forEach(function (path) {
+      wanted[path] = entryOf(path);
+    });
+    return wanted;
   }
 
   // The next write tries again, on a new connection: the old one may be what failed.
@@ -451,9 +471,7 @@
   // A save (or the settings) stored as a folder can never be read or replaced: it is kept aside
   // as unreadable, as the game keeps a save it cannot read, and the game writes a new one.
   function keepFolderAside(path) {
-    var base = path + '.unreadable-' + stamp();
-    var name = base;
-    for (var n = 2; FS.analyzePath(name).exists; ++n) name = base + '-' + n;
+    var name = freeName(path + '.unreadable-' + stamp());
     FS.mkdir(name);
     console.error('vorrel 28: kept ' + path + ', stored as a folder, aside as ' + name);
   }
@@ -484,6 +502,38 @@
     });
     if (dropped.length) droppedLine(dropped.length, 'stored', dropped);
     return dropped.length + changed;
+  }
+
+  // The storage's files that come late, beside what the game has written since: a file only
+  // there is taken; where both hold a file, the newer one stays, and an older save is kept aside
+  // as replaced, as the game keeps a save of another game.
+  function joinStore(found) {
+    Object.keys(found).sort().forEach(function (path) {
+      var file = KNOWN.test(path) && fileOf(found[path]);
+      if (!file || (FS.analyzePath(path).exists && !FS.isFile(FS.stat(path).mode))) return;
+      if (!FS.analyzePath(path).exists) return writeWithTime(path, file);
+      var mine = { time: modified(path), bytes: FS.readFile(path) };
+      if (sameBytes(mine.bytes, file.bytes)) return;
+      var storeNewer = file.time > mine.time;
+      if (path === FOLDER + '/saved_data.pckl') {
+        var aside = freeName(path + '.replaced-' + stamp());
+        writeWithTime(aside, storeNewer ? mine : file);
+        console.error('vorrel 28: kept the save the storage gave late aside as ' + aside);
+      }
+      if (storeNewer) writeWithTime(path, file);
+    });
+    capKeptAside();
+  }
+
+  function writeWithTime(path, file) {
+    FS.writeFile(path, file.bytes);
+    FS.utime(path, file.time, file.time);
+  }
+
+  function freeName(base) {
+    var name = base;
+    for (var n = 2; FS.analyzePath(name).exists; ++n) name = base + '-' + n;
+    return name;
   }
 
   // Saves of earlier builds, which every copy on the site shared: the first copy opened after
@@ -525,7 +575,7 @@
 
   function openFolder(ready) {
     FS.mkdir(FOLDER);
-    if (!indexedDBUsable()) return ready(refuse('no IndexedDB in this browser'));
+    if (!indexedDBUsable()) return ready(refuse('no IndexedDB in this browser', null, true));
     answeredOnce(function (answer) {
       openStore(function (err, store) {
         if (err) return answer(err);
@@ -539,7 +589,13 @@
         });
       });
     }, function (err, changed) {
-      if (err) return ready(refuse('cannot read the saved files: ' + err));
+      if (err) {
+        refuse('cannot read the saved files: ' + err);
+        // The last page's stash is in the folder all the same, and stays stashed.
+        if (takeStash(STASH)) Module.keepFiles();
+        return ready();
+      }
+      read = true;
       var taken = takeStash(STASH) + capKeptAside();
       if (changed || taken) Module.keepFiles();
       if (files().some(function (path) { return KNOWN.test(path); })) return ready();

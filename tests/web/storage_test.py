@@ -345,6 +345,76 @@ def retried_after_a_failure(url):
         browser.close()
 
 
+# IndexedDB that does not answer the page's first request, and answers every later one.
+LATE_ANSWER = ("(() => { const open = IDBFactory.prototype.open; let first = true;"
+               " IDBFactory.prototype.open = function () {"
+               " if (first) { first = false; return {}; } return open.apply(this, arguments); }; })();")
+
+
+def answered_late(url):
+    """The storage silent at the start answers at the next write: the write is kept, and the save
+    it held joins the folder, untouched."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        save = play_and_quit(browser, url)
+        browser.run_before_pages(LATE_ANSWER)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        silent = browser.evaluate(NOTE_JS)
+        browser.press("M")
+        settings_written(browser, "sound off\n")
+        after = browser.evaluate(NOTE_JS)
+        browser.open("about:blank")
+        other = browser.new_tab()
+        other.open(url)
+        wait_menu(other, MENU_WAIT)
+        kept = other.evaluate(text_js("/data/settings.txt"))
+        check("will not be kept" in silent and not after and kept == "sound off\n" and
+              other.evaluate(file_js("/data/saved_data.pckl")) == save,
+              "storage silent at the start (%r), then answering: the next write is kept (%r, the settings %r)"
+              " and the save is untouched" % (silent, after, kept))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "storage that answers late: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
+def answered_late_over_a_save(url):
+    """A new campaign quit while the storage was silent at the start: once it answers, the save it
+    held is kept aside as replaced, never overwritten."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        save = play_and_quit(browser, url)
+        browser.run_before_pages(LATE_ANSWER)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        browser.press("Return")
+        wait_board(browser, "the board after \"new\"")
+        place_tower(browser, NEXT_FLOOR_TILE)
+        browser.press("Escape")
+        said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
+        browser.open("about:blank")
+        other = browser.new_tab()
+        other.open(url)
+        wait_menu(other, MENU_WAIT)
+        aside = [name for name in other.evaluate(FOLDER_JS) if ".replaced-" in name]
+        kept = [other.evaluate(file_js("/data/" + name)) for name in aside]
+        new = other.evaluate(file_js("/data/saved_data.pckl"))
+        check(said == "Your progress is saved." and kept == [save] and new and new != save,
+              "a quit while the storage was silent at the start: \"%s\", and the save it held is kept"
+              " aside (%s)" % (said, aside))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "storage that answers late, over a save: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
 def deleted_under_the_game(url):
     """The save's database deleted by a script while the game runs: quit writes it anew, and only
     then says that the progress is saved."""
@@ -794,6 +864,8 @@ def main():
         if "watched" in groups:
             cleared_under_the_game(server.url)
             retried_after_a_failure(server.url)
+            answered_late(server.url)
+            answered_late_over_a_save(server.url)
             deleted_under_the_game(server.url)
         if "foreign" in groups:
             foreign_entries(server.url)
