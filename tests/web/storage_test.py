@@ -750,6 +750,30 @@ def tabs_at_once(url):
         browser.close()
 
 
+def first_tab_killed(url):
+    """Without Web Locks, a tab killed with its page leaves its claim behind: the waiting tab
+    takes it over once no one answers for it, and continues the killed tab's save."""
+    browser = Browser(1200, 900, INSECURE)
+    other = None
+    try:
+        tower = tower_on_a_new_board(browser, url)
+        other = browser.new_tab()
+        other.send("Page.bringToFront")
+        other.open(url)
+        other.wait_for("document.getElementById('notice-text').textContent.includes('open in another tab')",
+                       MENU_WAIT, "the second tab waits")
+        browser.crash()
+        continue_game(other)
+        check(other.pixels(*FLOOR_TILE) == tower, "without Web Locks, once the first tab is killed the second"
+              " starts, and \"continue\" brings back the first tab's tower")
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "first tab killed without Web Locks: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
 # ---- the storage's names ----
 
 def copies_on_one_site(root):
@@ -881,6 +905,7 @@ def main():
             second_tab(server.url)
             second_tab(insecure_url(server), INSECURE, " without Web Locks")
             tabs_at_once(insecure_url(server))
+            first_tab_killed(insecure_url(server))
         if "names" in groups:
             copies_on_one_site(shared.url)
             old_save_carried_once(shared.url)
