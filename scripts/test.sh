@@ -5,7 +5,8 @@
 #   3. clang++ build of everything (game, tests, tools, benchmark), warnings as errors, with the
 #      fuzzers, each run for a short fixed time;
 #   4. the browser build (scripts/web.sh), played in headless chromium (tests/web/browser_test.py),
-#      its storage attacked from outside (tests/web/storage_test.py);
+#      its storage attacked from outside (tests/web/storage_test.py), its download broken and
+#      served under a strict Content-Security-Policy (tests/web/download_test.py);
 #   5. the downloads (scripts/release_test.sh): the Linux tarball, the .deb and the browser zip,
 #      each played from outside as a player gets it.
 # Every stage says how long it took.
@@ -57,6 +58,7 @@ bash "$ROOT/scripts/web.sh"
 /usr/bin/python3 "$ROOT/tests/web/storage_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 # Played by touch on an emulated phone, and with a stand-in gamepad.
 /usr/bin/python3 "$ROOT/tests/web/touch_and_pad_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
+/usr/bin/python3 "$ROOT/tests/web/download_test.py" "${VORREL_WEB_BUILD_DIR:-$ROOT/build-web}/site"
 stage "downloads, each played from outside"
 bash "$ROOT/scripts/release_test.sh"
 stage "Windows build, its tests under wine, and the zip played"

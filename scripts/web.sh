@@ -103,6 +103,8 @@ build_game() {
   nice cmake --build "$build" -j"$JOBS"
   rm -rf "$site.part" && mkdir -p "$site.part/fonts"
   cp "$build"/index.{html,js,wasm,data} "$site.part/"
+  # The page's style and first script, files of their own (no inline parts for a site's CSP).
+  cp "$ROOT/web/page.css" "$ROOT/web/loading.js" "$site.part/"
   # packaging/vorrel28.png at 48 pixels, and its tower alone at 32 and 16 (ImageMagick).
   cp "$ROOT/web/favicon.ico" "$site.part/"
   # The font travels inside index.data; its licence goes beside the page, the game's own too.

@@ -4,13 +4,6 @@
 // A notice that the download's progress must not replace (the game waits for another tab).
 var standingNotice = null;
 
-Module.notice = function (text, offerRestart) {
-  var notice = document.getElementById('notice');
-  notice.hidden = !text;
-  document.getElementById('notice-text').textContent = text || '';
-  document.getElementById('again').hidden = !offerRestart;
-};
-
 Module.standingNotice = function (text) {
   standingNotice = text;
   Module.notice(text);
@@ -21,17 +14,19 @@ Module.setStatus = function (text) {
   if (text && !standingNotice) Module.notice(/\(/.test(text) ? 'Loading… ' + text.replace(/^.*\(/, '(') : text);
 };
 
+// The download is whole and the game's code is about to run: from here a failure is the game's.
 Module.onRuntimeInitialized = function () {
+  Module.gameStarted = true;
   standingNotice = null;
   Module.notice('');
 };
 
-// One line below the game, for as long as the page is open: what the browser's storage keeps.
+// One line below the game while the browser's storage does not keep everything (none: gone).
 Module.storageNote = function (text) {
   var note = document.getElementById('storage-note');
-  note.textContent = text;
-  note.hidden = false;
-  document.body.classList.add('with-note');
+  note.textContent = text || '';
+  note.hidden = !text;
+  document.body.classList.toggle('with-note', !!text);
 };
 
 // Hosts of browser games show the page in a frame of their own page, where the keys go to
@@ -42,23 +37,20 @@ Module.canvas.addEventListener('pointerdown', function () {
   if (document.activeElement !== Module.canvas || !document.hasFocus()) Module.canvas.focus({preventScroll: true});
 });
 
-// A browser loads none of the game's files from a folder on disk (file://), so the page would
-// wait for ever: it says how to serve the folder instead.
+// Opened from a folder on disk, the page has said how to serve it instead (loading.js).
 var openedFromFile = location.protocol === 'file:';
-if (openedFromFile) {
-  Module.standingNotice('The game needs a web server: a browser does not load its files from a folder.\n' +
-                        'In the folder of this page, run: python3 -m http.server\n' +
-                        'and open http://localhost:8000/');
-}
 
 // Quit in a page: the progress is saved (and stored) as on the desktop, the page says so and
-// offers a new start instead of freezing on the last frame.
+// offers a new start instead of freezing on the last frame. The folder goes to the storage once
+// more, whatever the quit wrote: only a copy read back from it is "saved".
 Module.gameEnded = function (status) {
+  Module.gameOver = true;
   Module.notice('Saving…');
+  Module.keepFiles();
   Module.whenFilesKept(function () {
     Module.canvas.style.visibility = 'hidden';
     var saved = status === 0 && Module.filesAreKept();
-    Module.notice(saved ? 'Your progress is saved.' : 'The game could not save your progress.', true);
+    Module.notice(saved ? 'Your progress is saved.' : 'The game could not save your progress.', 'Play again');
     Module.leaveTab();
   });
 };
@@ -72,9 +64,16 @@ window.addEventListener('error', function (e) {
   if (e.error instanceof ExitStatus) e.preventDefault();
 });
 
+// Before the game runs, the runtime stops only for its download (index.wasm refused, cut or not
+// WebAssembly; a package that does not unpack).
 Module.onAbort = function (what) {
   if (openedFromFile) return;
-  Module.notice('The game stopped: ' + what, true);
+  var why = String(what);
+  if (!/^index\./.test(why) && /wasm|WebAssembly/i.test(why)) why = 'index.wasm: ' + why;
+  if (!Module.gameStarted) return Module.loadFailed(why);
+  Module.notice('The game stopped: ' + what, 'Play again');
 };
 
-document.getElementById('again').onclick = function () { location.reload(); };
+// A start that fails (the font in the package does not open) says so on the page: an alert
+// would hold the page until answered (src/platform/start_failure.cpp).
+Module.startFailed = function (line) { Module.loadFailed(line); };

@@ -1,7 +1,7 @@
 // The sounds travel packed (scripts/web_sounds.py: each sample as the difference from the one
 // before, high bytes then low bytes, which the server's gzip takes to a third). Before the game
 // starts, every "x.wav.packed" under /assets becomes "x.wav" again, byte for byte. A file that
-// does not unpack is left out: the game then plays without that sound, as with a broken file.
+// does not unpack is a broken download: the game does not start, and the page says so.
 Module.preRun = [].concat(Module.preRun || [], function () {
   addOnPreMain(function () { unpackFolder('/assets'); });
 });
@@ -15,7 +15,7 @@ function unpackFolder(folder) {
     try {
       FS.writeFile(path.slice(0, -'.packed'.length), unpackSound(FS.readFile(path)));
     } catch (e) {
-      console.error('cannot unpack ' + path + ': ' + e.message);
+      abort('index.data holds a sound that does not unpack (' + path + ': ' + e.message + ')');
     }
     FS.unlink(path);
   });

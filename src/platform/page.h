@@ -3,5 +3,6 @@
 #pragma once
 
 // Runs save when the page goes away (its beforeunload, which SDL reports as the application
-// terminating), while the page can still store files.
+// terminating; its pagehide; or when it is hidden, where a phone may end it without a word),
+// while the page can still store files.
 void save_when_page_closes(void (*save)());

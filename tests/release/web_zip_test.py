@@ -26,7 +26,8 @@ def unpack(zip_path, root):
 def main():
     root = tempfile.mkdtemp(prefix="vorrel-web-zip-")
     site = unpack(sys.argv[1], root)
-    for name in ("index.html", "index.js", "index.wasm", "index.data", "LICENSE", "fonts/LiberationSans-LICENSE.txt"):
+    for name in ("index.html", "loading.js", "page.css", "index.js", "index.wasm", "index.data", "LICENSE",
+                 "fonts/LiberationSans-LICENSE.txt"):
         game.check(os.path.isfile(os.path.join(site, name)), "the zip holds " + name)
     server = Server(root)
     browser = Browser(1200, 900)

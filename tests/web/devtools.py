@@ -1,17 +1,20 @@
 """Headless chromium driven through its DevTools protocol (python3-websocket): pages, keys and
 clicks as a player gives them, script results, canvas pixels, screenshots and CPU time.
-Also a static server for the browser build on 127.0.0.1, as any web server would serve it."""
+Also a static server for the browser build on 127.0.0.1, as any web server would serve it, or
+broken in the ways a server or a network breaks a download."""
 import base64
 import functools
 import http.server
 import json
 import os
 import shutil
+import socket
 import socketserver
 import subprocess
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 import websocket
@@ -28,13 +31,20 @@ KEYS = {
 
 
 class Server:
-    """Serves a folder on 127.0.0.1 at a free port, in a thread, until closed."""
+    """Serves a folder on 127.0.0.1 at a free port, in a thread, until closed.
+    faults maps a path of the site ("/index.data") to how its download breaks, and may change
+    while the server runs: ("status", 404) answers with that status; ("cut", n) sends only the
+    first n bytes, as the whole file; ("drop", n) promises the whole file and closes the
+    connection after n bytes; ("bytes", data) sends data instead. headers go with every answer."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, faults=None, headers=None):
         handler = functools.partial(_QuietHandler, directory=folder)
         self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
         self.httpd.daemon_threads = True
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        self.httpd.faults = self.faults = dict(faults or {})
+        self.httpd.headers = dict(headers or {})
+        self.port = self.httpd.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def close(self):
@@ -48,17 +58,49 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        for name, value in self.server.headers.items():
+            self.send_header(name, value)
+        super().end_headers()
+
+    def do_GET(self):
+        fault = self.server.faults.get(urllib.parse.urlsplit(self.path).path)
+        if not fault:
+            return super().do_GET()
+        kind, value = fault
+        if kind == "status":
+            return self.send_error(value)
+        if kind == "bytes":
+            body = value
+        else:
+            with open(self.translate_path(self.path), "rb") as f:
+                body = f.read()
+        length = len(body)
+        if kind in ("cut", "drop"):
+            body = body[:value]
+            length = value if kind == "cut" else length
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(self.path))
+        self.send_header("Content-Length", str(length))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+        if kind == "drop":
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
+
 
 class Browser:
     """One headless chromium with a fresh profile (so a fresh IndexedDB), and its first tab."""
 
-    def __init__(self, width=1000, height=800):
+    def __init__(self, width=1000, height=800, options=()):
         self.profile = tempfile.mkdtemp(prefix="vorrel-chromium-")
         self.process = subprocess.Popen(
             ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--autoplay-policy=document-user-activation-required", "--remote-debugging-port=0",
-             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height), "about:blank"],
+             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height), *options, "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.console = []
         self._next_id = 0
@@ -94,6 +136,12 @@ class Browser:
         """Runs a script in every page this tab opens from now on, before the page's own."""
         self.send("Page.addScriptToEvaluateOnNewDocument", source=script)
 
+    def crash(self):
+        """Ends the tab's page as a killed process would: no beforeunload, no pagehide. The page
+        never answers, so nothing is waited for."""
+        self._next_id += 1
+        self.socket.send(json.dumps({"id": self._next_id, "method": "Page.crash", "params": {}}))
+
     def close(self):
         try:
             self.socket.close()
@@ -113,7 +161,11 @@ class Browser:
         my_id = self._next_id
         self.socket.send(json.dumps({"id": my_id, "method": method, "params": params}))
         while True:
-            message = json.loads(self.socket.recv())
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                # A page held by a dialog, or gone, answers nothing: that case fails, not the run.
+                raise TimeoutError("%s: no answer from the page" % method) from None
             if message.get("id") == my_id:
                 if "error" in message:
                     raise RuntimeError("%s: %s" % (method, message["error"]))

@@ -1,9 +1,12 @@
 """The browser build's storage attacked from outside, in headless chromium: damaged stashes in
 localStorage, stashed files outside the save folder, a browser that refuses or fills its storage,
-the game opened in a second tab, two copies on one site, the save of an earlier build, the page
+storage cleared or deleted under the running game, foreign entries in the page's database, files
+kept aside, a tab closed or killed without beforeunload, the game opened in a second tab (also
+where there are no Web Locks), two copies on one site, the save of an earlier build, the page
 opened from a file. The page must always reach the menu (or say why it cannot), and the save
 must come through untouched.
-Usage: python3 tests/web/storage_test.py <folder of the browser build> [stashes refused tabs names page]"""
+Usage: python3 tests/web/storage_test.py <folder of the browser build>
+           [stashes refused watched foreign aside going tabs names page]"""
 import base64
 import json
 import os
@@ -12,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from browser_test import FLOOR_TILE, choose, place_tower, wait_board, wait_menu
+from browser_test import FLOOR_TILE, NEXT_FLOOR_TILE, choose, place_tower, wait_board, wait_menu
 from devtools import Browser, Server
 
 # The stash of the closing page: its name in this build (after the page's folder on the site)
@@ -250,27 +253,442 @@ def refused_storage(url, what, script, line, when):
         browser.close()
 
 
-def storage_full_quit(url):
+# Storage that takes a write and does not keep it whole: quit must not say that it is saved.
+LOSES_BYTES = ("(() => { const put = IDBObjectStore.prototype.put;"
+               " IDBObjectStore.prototype.put = function (value, key) {"
+               " const kept = value && value.contents ? Object.assign({}, value, {contents: new Uint8Array(0)}) : value;"
+               " return put.call(this, kept, key); }; })();")
+UNSAVED_QUITS = [
+    ("storage full", REFUSED[4][1]),
+    ("a storage that keeps the files empty", LOSES_BYTES),
+]
+
+
+def unsaved_quit(url, what, script):
     """A quit whose save cannot be stored must not say that it is saved."""
     browser = Browser(1200, 900)
     try:
-        browser.run_before_pages(REFUSED[4][1])
+        browser.run_before_pages(script)
         browser.open(url)
         top = wait_menu(browser, MENU_WAIT)
         browser.press("M")
         browser.wait_for(NOTE_JS, 30, "the page's line about storage")
         said = quit_from_menu(browser, 4, top)
-        check(said == "The game could not save your progress.", "storage full: quit says \"%s\"" % said)
+        check(said == "The game could not save your progress.", "%s: quit says \"%s\"" % (what, said))
     except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "storage full, quit: %s" % error)
+        check(False, "%s, quit: %s" % (what, error))
     finally:
+        browser.close()
+
+
+# ---- storage that goes away under the game ----
+
+DB = "vorrel28 /"
+KEPT_JS = "new Promise(done => Module.whenFilesKept(done))"
+DELETE_JS = ("new Promise(done => { const r = indexedDB.deleteDatabase(%s);"
+             " r.onsuccess = () => done('deleted'); r.onblocked = () => done('blocked');"
+             " r.onerror = () => done('refused'); })" % json.dumps(DB))
+FAIL_ONCE = ("(() => { const put = IDBObjectStore.prototype.put; let failed = false;"
+             " IDBObjectStore.prototype.put = function () { if (!failed) { failed = true;"
+             " throw new DOMException('full', 'QuotaExceededError'); } return put.apply(this, arguments); }; })();")
+
+
+def settings_written(page, text_value):
+    page.wait_for("(%s) === %s" % (text_js("/data/settings.txt"), json.dumps(text_value)), 10,
+                  "M writes the settings")
+    page.evaluate(KEPT_JS)
+
+
+def cleared_under_the_game(url):
+    """The site's data cleared while the game runs: the next write makes the storage anew."""
+    browser = Browser(1200, 900)
+    try:
+        browser.open(url)
+        wait_menu(browser, MENU_WAIT)
+        browser.send("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="indexeddb,local_storage")
+        browser.press("M")
+        settings_written(browser, "sound off\n")
+        note = browser.evaluate(NOTE_JS)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        kept = browser.evaluate(text_js("/data/settings.txt"))
+        check(not note and kept == "sound off\n", "site data cleared under the game: the next write is kept"
+              " (the page's line %r, the settings after a reload %r)" % (note, kept))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "site data cleared under the game: %s" % error)
+    finally:
+        browser.close()
+
+
+def retried_after_a_failure(url):
+    """A write the storage refuses once: the next write tries again, and the page's line goes."""
+    browser = Browser(1200, 900)
+    try:
+        browser.run_before_pages(FAIL_ONCE)
+        browser.open(url)
+        wait_menu(browser, MENU_WAIT)
+        browser.press("M")
+        settings_written(browser, "sound off\n")
+        refused = browser.evaluate(NOTE_JS)
+        browser.press("M")
+        settings_written(browser, "sound on\n")
+        after = browser.evaluate(NOTE_JS)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        kept = browser.evaluate(text_js("/data/settings.txt"))
+        check("will not be kept" in refused and not after and kept == "sound on\n",
+              "a refused write, then another: the page says %r, then %r, and keeps %r"
+              % (refused, after, kept))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "a write refused once: %s" % error)
+    finally:
+        browser.close()
+
+
+# IndexedDB that does not answer the page's first request, and answers every later one.
+LATE_ANSWER = ("(() => { const open = IDBFactory.prototype.open; let first = true;"
+               " IDBFactory.prototype.open = function () {"
+               " if (first) { first = false; return {}; } return open.apply(this, arguments); }; })();")
+
+
+def answered_late(url):
+    """The storage silent at the start answers at the next write: the write is kept, and the save
+    it held joins the folder, untouched."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        save = play_and_quit(browser, url)
+        browser.run_before_pages(LATE_ANSWER)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        silent = browser.evaluate(NOTE_JS)
+        browser.press("M")
+        settings_written(browser, "sound off\n")
+        after = browser.evaluate(NOTE_JS)
+        browser.open("about:blank")
+        other = browser.new_tab()
+        other.open(url)
+        wait_menu(other, MENU_WAIT)
+        kept = other.evaluate(text_js("/data/settings.txt"))
+        check("will not be kept" in silent and not after and kept == "sound off\n" and
+              other.evaluate(file_js("/data/saved_data.pckl")) == save,
+              "storage silent at the start (%r), then answering: the next write is kept (%r, the settings %r)"
+              " and the save is untouched" % (silent, after, kept))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "storage that answers late: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
+def answered_late_over_a_save(url):
+    """A new campaign quit while the storage was silent at the start: once it answers, the save it
+    held is kept aside as replaced, never overwritten."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        save = play_and_quit(browser, url)
+        browser.run_before_pages(LATE_ANSWER)
+        browser.reload()
+        wait_menu(browser, MENU_WAIT)
+        browser.press("Return")
+        wait_board(browser, "the board after \"new\"")
+        place_tower(browser, NEXT_FLOOR_TILE)
+        browser.press("Escape")
+        said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
+        browser.open("about:blank")
+        other = browser.new_tab()
+        other.open(url)
+        wait_menu(other, MENU_WAIT)
+        aside = [name for name in other.evaluate(FOLDER_JS) if ".replaced-" in name]
+        kept = [other.evaluate(file_js("/data/" + name)) for name in aside]
+        new = other.evaluate(file_js("/data/saved_data.pckl"))
+        check(said == "Your progress is saved." and kept == [save] and new and new != save,
+              "a quit while the storage was silent at the start: \"%s\", and the save it held is kept"
+              " aside (%s)" % (said, aside))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "storage that answers late, over a save: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
+def deleted_under_the_game(url):
+    """The save's database deleted by a script while the game runs: quit writes it anew, and only
+    then says that the progress is saved."""
+    browser = Browser(1200, 900)
+    try:
+        browser.open(url)
+        wait_menu(browser, MENU_WAIT)
+        browser.press("Return")
+        wait_board(browser, "the board after \"new\"")
+        tower = place_tower(browser, FLOOR_TILE)
+        browser.press("Escape")
+        top = wait_menu(browser, MENU_WAIT)
+        how = browser.evaluate(DELETE_JS)
+        said = quit_from_menu(browser, 4, top)
+        browser.evaluate("document.getElementById('again').click()")
+        browser.wait_event("Page.loadEventFired")
+        continue_game(browser)
+        check(said == "Your progress is saved." and browser.pixels(*FLOOR_TILE) == tower,
+              "the database deleted under the game (%s): quit says \"%s\", and \"continue\" brings the"
+              " tower back" % (how, said))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "the database deleted under the game: %s" % error)
+    finally:
+        browser.close()
+
+
+# ---- what the page's own database may hold ----
+
+def plant_js(entries):
+    """Puts entries (a script expression for [key, value] pairs) into the page's database, laid
+    out as the page lays it out."""
+    return """new Promise((done, fail) => {
+  const request = indexedDB.open(%s, 21);
+  request.onupgradeneeded = () => {
+    request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', {unique: false});
+  };
+  request.onsuccess = () => {
+    const db = request.result;
+    const put = db.transaction(['FILE_DATA'], 'readwrite');
+    for (const [key, value] of %s) put.objectStore('FILE_DATA').put(value, key);
+    put.oncomplete = () => { db.close(); done(true); };
+    put.onerror = () => fail(String(put.error));
+  };
+  request.onerror = () => fail(String(request.error));
+})""" % (json.dumps(DB), entries)
+
+
+def plant_and_open(page, url, entries):
+    """Plants entries from another document of the site (the game's own page would make its
+    database the folder again as it goes), then opens the game."""
+    page.open(url + "favicon.ico")
+    page.evaluate(plant_js(entries))
+    start = len(page.console)
+    page.open(url)
+    return start
+
+
+KEYS_JS = """new Promise(done => {
+  const request = indexedDB.open(%s);
+  request.onsuccess = () => {
+    const db = request.result;
+    const keys = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+    keys.onsuccess = () => { db.close(); done(keys.result); };
+  };
+})""" % json.dumps(DB)
+FOLDER_JS = "FS.readdir('/data').filter(n => n != '.' && n != '..').sort()"
+
+
+def stored_file(text_value, time_ms="Date.now()"):
+    return ("{timestamp: new Date(%s), mode: 33188, contents: new TextEncoder().encode(%s)}"
+            % (time_ms, json.dumps(text_value)))
+
+
+def foreign_entries(url):
+    """Entries of the page's database outside the save folder are never mounted over the game's
+    own files (a map, the font), and leave the database."""
+    browser = Browser(1200, 900)
+    try:
+        browser.open(url)
+        wait_menu(browser, MENU_WAIT)
+        shipped = {path: browser.evaluate(file_js(path)) for path in SHIPPED}
+        start = plant_and_open(browser, url, "[%s]" % ", ".join(
+            "[%s, %s]" % (json.dumps(path), stored_file("junk\n")) for path in
+            list(SHIPPED) + ["/data/../assets/maps/map_2.txt", "/elsewhere.txt"]))
+        wait_menu(browser, MENU_WAIT)
+        intact = all(browser.evaluate(file_js(path)) == bytes_ for path, bytes_ in shipped.items())
+        browser.evaluate(KEPT_JS)
+        keys = browser.evaluate(KEYS_JS)
+        dropped = lines_since(browser, start, "dropped")
+        check(intact and all(key.startswith("/data/") and ".." not in key for key in keys) and len(dropped) == 1,
+              "entries of the database for a map, the font and outside the folder are not taken, with one"
+              " line %s, and leave it (it holds %s)" % (dropped, keys))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "foreign entries in the database: %s" % error)
+    finally:
+        browser.close()
+
+
+def save_as_folder(url):
+    """A save stored as a folder is kept aside as unreadable, and a new save is written."""
+    browser = Browser(1200, 900)
+    try:
+        plant_and_open(browser, url, "[['/data/saved_data.pckl', {timestamp: new Date(), mode: 16877}],"
+                                     " ['/data/saved_data.pckl/inside', %s]]" % stored_file("x"))
+        top = wait_menu(browser, MENU_WAIT)
+        names = browser.evaluate(FOLDER_JS)
+        aside = [name for name in names if name.startswith("saved_data.pckl.unreadable-")]
+        browser.press("Return")
+        wait_board(browser, "the board after \"new\"")
+        tower = place_tower(browser, FLOOR_TILE)
+        browser.press("Escape")
+        said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
+        browser.evaluate("document.getElementById('again').click()")
+        browser.wait_event("Page.loadEventFired")
+        continue_game(browser)
+        check(len(aside) == 1 and "saved_data.pckl" not in names and said == "Your progress is saved." and
+              browser.pixels(*FLOOR_TILE) == tower and top,
+              "a save stored as a folder is kept aside (%s), and a new one is saved (\"%s\") and continued"
+              % (names, said))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "a save stored as a folder: %s" % error)
+    finally:
+        browser.close()
+
+
+# ---- files kept aside ----
+
+def replaced_save_survives(url):
+    """"new" over a saved campaign keeps the save it replaced; it is still there after Play again."""
+    browser = Browser(1200, 900)
+    try:
+        play_and_quit(browser, url)
+        browser.evaluate("document.getElementById('again').click()")
+        browser.wait_event("Page.loadEventFired")
+        wait_menu(browser, MENU_WAIT)
+        browser.press("Return")
+        wait_board(browser, "the board after the second \"new\"")
+        place_tower(browser, NEXT_FLOOR_TILE)  # another campaign than the saved one
+        browser.press("Escape")
+        said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
+        kept = [name for name in browser.evaluate(FOLDER_JS) if ".replaced-" in name]
+        browser.evaluate("document.getElementById('again').click()")
+        browser.wait_event("Page.loadEventFired")
+        wait_menu(browser, MENU_WAIT)
+        after = [name for name in browser.evaluate(FOLDER_JS) if ".replaced-" in name]
+        check(said == "Your progress is saved." and len(kept) == 1 and after == kept,
+              "a save replaced by \"new\" is kept aside (%s) and still there after Play again (%s)" % (kept, after))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "a replaced save: %s" % error)
+    finally:
+        browser.close()
+
+
+def aside_capped(url):
+    """Of five replaced saves and five unreadable ones in the database, the newest three of each stay."""
+    browser = Browser(1200, 900)
+    try:
+        names = ["saved_data.pckl.%s-2026010%d-120000" % (kind, day) for kind in ("replaced", "unreadable")
+                 for day in (1, 2, 3, 4, 5)] + ["saved_data.pckl.replaced-20260105-120000-2"]
+        plant_and_open(browser, url, "[%s]" % ", ".join(
+            "['/data/%s', %s]" % (name, stored_file(name)) for name in names))
+        wait_menu(browser, MENU_WAIT)
+        browser.evaluate(KEPT_JS)
+        kept = browser.evaluate(FOLDER_JS)
+        keys = sorted(key.split("/")[-1] for key in browser.evaluate(KEYS_JS))
+        want = sorted(["saved_data.pckl.replaced-20260104-120000", "saved_data.pckl.replaced-20260105-120000",
+                       "saved_data.pckl.replaced-20260105-120000-2"] +
+                      ["saved_data.pckl.unreadable-2026010%d-120000" % day for day in (3, 4, 5)])
+        check(kept == want and keys == want, "files kept aside: the newest three of each kind stay (%s)" % kept)
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "files kept aside capped: %s" % error)
+    finally:
+        browser.close()
+
+
+# ---- a tab that goes without beforeunload ----
+
+# As on phones and tablets: the page never hears beforeunload.
+NO_BEFOREUNLOAD = """(() => {
+  const add = EventTarget.prototype.addEventListener;
+  EventTarget.prototype.addEventListener = function (type, ...rest) {
+    if (type !== 'beforeunload') return add.call(this, type, ...rest);
+  };
+  Object.defineProperty(window, 'onbeforeunload', {set() {}, get() { return null; }, configurable: true});
+})();"""
+# A disk slow to commit: a write to IndexedDB is taken and never completes.
+SLOW_COMMIT = """(() => {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function () {
+    const request = put.apply(this, arguments);
+    const store = this;
+    (function busy() { store.count().onsuccess = busy; })();
+    return request;
+  };
+})();"""
+
+
+def tower_on_a_new_board(page, url):
+    page.open(url)
+    wait_menu(page, MENU_WAIT)
+    page.press("Return")
+    wait_board(page, "the board after \"new\"")
+    return place_tower(page, FLOOR_TILE)
+
+
+def closed_without_beforeunload(url):
+    """A tab closed as a phone closes it: pagehide, no beforeunload. The next start continues."""
+    browser = Browser(1200, 900)
+    try:
+        browser.run_before_pages(NO_BEFOREUNLOAD)
+        tower = tower_on_a_new_board(browser, url)
+        browser.open("about:blank")
+        browser.open(url)
+        continue_game(browser)
+        check(browser.pixels(*FLOOR_TILE) == tower, "a tab closed without beforeunload has saved:"
+              " \"continue\" brings the tower back")
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "a tab closed without beforeunload: %s" % error)
+    finally:
+        browser.close()
+
+
+def hidden_then_killed(url):
+    """A tab put in the background, then killed with its page (no event at all): it saved when it
+    was hidden."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        tower = tower_on_a_new_board(browser, url)
+        other = browser.new_tab()
+        other.send("Page.bringToFront")
+        browser.wait_for("document.visibilityState === 'hidden'", 10, "the first tab hidden")
+        browser.crash()
+        other.open(url)
+        continue_game(other)
+        check(other.pixels(*FLOOR_TILE) == tower, "a tab hidden, then killed, has saved: \"continue\" in"
+              " another brings the tower back")
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "a tab hidden, then killed: %s" % error)
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
+def settings_written_through(url):
+    """M on a disk slow to commit, then the tab killed at once: the choice is kept all the same."""
+    browser = Browser(1200, 900)
+    other = None
+    try:
+        browser.run_before_pages(SLOW_COMMIT)
+        browser.open(url)
+        wait_menu(browser, MENU_WAIT)
+        browser.press("M")
+        browser.wait_for("(%s) === 'sound off\\n'" % text_js("/data/settings.txt"), 10, "M writes the settings")
+        browser.crash()
+        other = browser.new_tab()
+        other.open(url)
+        wait_menu(other, MENU_WAIT)
+        kept = other.evaluate(text_js("/data/settings.txt"))
+        check(kept == "sound off\n", "M, then the tab killed before IndexedDB commits: the settings are"
+              " kept (%r)" % kept)
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "settings written through: %s" % error)
+    finally:
+        if other:
+            other.close()
         browser.close()
 
 
 # ---- two tabs ----
 
-def second_tab(url):
-    browser = Browser(1200, 900)
+def second_tab(url, options=(), where=""):
+    browser = Browser(1200, 900, options)
     other = None
     try:
         browser.open(url)
@@ -285,13 +703,71 @@ def second_tab(url):
         said = other.evaluate(NOTICE_JS)
         started = other.evaluate("typeof Module == 'object' && Module.passes > 0")
         check("open in another tab" in said and not started,
-              "a second tab does not start the game and says \"%s\"" % said)
+              "a second tab%s does not start the game and says \"%s\"" % (where, said))
         browser.open("about:blank")  # the first tab goes, as a closed one would: it saves
         continue_game(other)
-        check(other.pixels(*FLOOR_TILE) == tower, "once the first tab is gone the second starts, and"
-              " \"continue\" brings back the first tab's tower")
+        check(other.pixels(*FLOOR_TILE) == tower, "once the first tab%s is gone the second starts, and"
+              " \"continue\" brings back the first tab's tower" % where)
     except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "second tab: %s" % error)
+        check(False, "second tab%s: %s" % (where, error))
+    finally:
+        if other:
+            other.close()
+        browser.close()
+
+
+# A host name other than this computer's, mapped to it: plain http there is no secure context,
+# so the page has no Web Locks.
+INSECURE = ("--host-resolver-rules=MAP vorrel.test 127.0.0.1",)
+# A tab in the background gets no frames: a started game shows only as the notice gone.
+STARTED_JS = "typeof Module == 'object' && !!Module.canvas && document.getElementById('notice').hidden"
+DECIDED_JS = ("(%s) || document.getElementById('notice-text').textContent.includes('open in another tab')"
+              % STARTED_JS)
+
+
+def insecure_url(server):
+    return "http://vorrel.test:%d/" % server.port
+
+
+def tabs_at_once(url):
+    """Two tabs opened at the same moment (a restored session) without Web Locks: one plays."""
+    browser = Browser(1200, 900, INSECURE)
+    other = browser.new_tab()
+    try:
+        for page in (browser, other):
+            page.send("Page.navigate", url=url)
+        for page in (browser, other):
+            page.wait_for(DECIDED_JS, MENU_WAIT, "the tab starts or says the game is open elsewhere")
+        locks = browser.evaluate("[window.isSecureContext, typeof navigator.locks]")
+        started = [page.evaluate(STARTED_JS) for page in (browser, other)]
+        check(locks == [False, "undefined"] and started.count(True) == 1,
+              "two tabs opened at once without Web Locks (secure context, locks: %s): one starts (%s)"
+              % (locks, started))
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "two tabs at once without Web Locks: %s" % error)
+    finally:
+        other.close()
+        browser.close()
+
+
+def first_tab_killed(url):
+    """Without Web Locks, a tab killed with its page leaves its claim behind: the waiting tab
+    takes it over once no one answers for it, and continues the killed tab's save."""
+    browser = Browser(1200, 900, INSECURE)
+    other = None
+    try:
+        tower = tower_on_a_new_board(browser, url)
+        other = browser.new_tab()
+        other.send("Page.bringToFront")
+        other.open(url)
+        other.wait_for("document.getElementById('notice-text').textContent.includes('open in another tab')",
+                       MENU_WAIT, "the second tab waits")
+        browser.crash()
+        continue_game(other)
+        check(other.pixels(*FLOOR_TILE) == tower, "without Web Locks, once the first tab is killed the second"
+              " starts, and \"continue\" brings back the first tab's tower")
+    except (AssertionError, TimeoutError, RuntimeError) as error:
+        check(False, "first tab killed without Web Locks: %s" % error)
     finally:
         if other:
             other.close()
@@ -394,7 +870,7 @@ def favicon(url):
 def main():
     """Runs every group of cases, or those named after the folder."""
     site = sys.argv[1]
-    groups = sys.argv[2:] or ["stashes", "refused", "tabs", "names", "page"]
+    groups = sys.argv[2:] or ["stashes", "refused", "watched", "foreign", "aside", "going", "tabs", "names", "page"]
     # One site with three copies of the game under sub-paths, as on a personal site.
     root_folder = tempfile.mkdtemp(prefix="vorrel-site-")
     for name in ("a", "b", "c"):
@@ -407,9 +883,29 @@ def main():
         if "refused" in groups:
             for what, script, line, when in REFUSED:
                 refused_storage(server.url, what, script, line, when)
-            storage_full_quit(server.url)
+            for what, script in UNSAVED_QUITS:
+                unsaved_quit(server.url, what, script)
+        if "watched" in groups:
+            cleared_under_the_game(server.url)
+            retried_after_a_failure(server.url)
+            answered_late(server.url)
+            answered_late_over_a_save(server.url)
+            deleted_under_the_game(server.url)
+        if "foreign" in groups:
+            foreign_entries(server.url)
+            save_as_folder(server.url)
+        if "aside" in groups:
+            replaced_save_survives(server.url)
+            aside_capped(server.url)
+        if "going" in groups:
+            closed_without_beforeunload(server.url)
+            hidden_then_killed(server.url)
+            settings_written_through(server.url)
         if "tabs" in groups:
             second_tab(server.url)
+            second_tab(insecure_url(server), INSECURE, " without Web Locks")
+            tabs_at_once(insecure_url(server))
+            first_tab_killed(insecure_url(server))
         if "names" in groups:
             copies_on_one_site(shared.url)
             old_save_carried_once(shared.url)

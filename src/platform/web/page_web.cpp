@@ -2,6 +2,7 @@
 #include "platform/page.h"
 
 #include <SDL.h>
+#include <emscripten.h>
 
 namespace {
 
@@ -14,6 +15,12 @@ int SDLCALL watch_page(void*, SDL_Event* event) {
 }
 
 }  // namespace
+
+// Phones close tabs, and browsers discard hidden ones, without beforeunload: the page calls this
+// as it goes (pagehide) and as it is hidden, while it can still store files (web/save_folder.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void save_as_page_goes() {
+    if (save_on_close) save_on_close();
+}
 
 void save_when_page_closes(void (*save)()) {
     save_on_close = save;
