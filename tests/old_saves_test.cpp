@@ -104,6 +104,7 @@ TEST_F(OldSavesTest, EveryFixtureContinuesToTheGameItHoldsAndIsWrittenBackInTheN
         clock.on_tick = [](int) { push_key(SDLK_ESCAPE); };
         ASSERT_EQ(continue_game(surface), Outcome::back);
         EXPECT_EQ(menu_message, "");
+        ASSERT_EQ(data.towers.size(), f.towers.size());
         const Record expected = record_of(f);
         EXPECT_EQ(encode_record(data), encode_record(expected));
         // Shared targets come back shared: one enemy, whose health either tower's shot lowers.
