@@ -1,12 +1,14 @@
 // The main menu, run pass by pass on a real window surface with injected events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "rules/config.h"
+#include "rules/save_format.h"
 #include "app/main_menu.h"
 #include "gfx/text.h"
 #include "shell_checks.h"
@@ -241,6 +243,49 @@ TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
         EXPECT_TRUE(menu_message.empty());
         EXPECT_EQ(count_ink(surface, below), 0) << "the message stayed after a key";
         EXPECT_EQ(menu.selected(), (c.selected + 4) % 5) << "the key did its own work too";
+    }
+}
+
+// A broken map or image stops "new", "continue" and "endless" before play: the message line says
+// why, with the file's one-line reason, as stderr does.
+TEST_F(MenuTest, WhatStopsPlayIsSaidOnTheMessageLine) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*damage)();  // in the game's folder
+        Batches to_play;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"new with a damaged map", [] { std::ofstream("assets/maps/map_1.txt", std::ios::trunc) << "x\n"; },
+         {{key(SDLK_RETURN)}}, "Cannot start play: cannot play map ./assets/maps/map_1.txt: "},
+        {"continue with a missing map", [] {
+             fs::remove("assets/maps/map_1.txt");
+             fs::create_directories("../data");
+             std::ofstream("../data/saved_data.pckl", std::ios::binary) << encode_record(Record{});
+         }, {{key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot play map ./assets/maps/map_1.txt: "},
+        {"endless without the images", [] { fs::remove("assets/tiles"); },  // the link, not the images
+         {{key(SDLK_DOWN)}, {key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot load image ./assets/tiles/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        SandboxFolder own{true};
+        c.damage();
+        MainMenu menu(surface);
+        testing::internal::CaptureStderr();
+        for (const auto& batch : c.to_play) run(menu, {batch});
+        run(menu, {{}});
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menu_message.rfind(c.starts, 0), 0u) << menu_message;
+        EXPECT_EQ(std::count(menu_message.begin(), menu_message.end(), '\n'), 0) << menu_message;
+        // The same reason as the stderr line, which stays as it was.
+        const std::string reason = menu_message.substr(std::string("Cannot start play: ").size());
+        EXPECT_NE(printed.find(reason), std::string::npos) << printed;
+        EXPECT_EQ(clock.starts, 0) << "play began";
+        const int line = line_height();
+        EXPECT_GT(count_ink(surface, SDL_Rect{0, 400 + 4 * line, 1000, 800 - 400 - 4 * line}), 0) << "no message line";
     }
 }
 

@@ -186,12 +186,12 @@ void rest_if_still(const Play& play, bool wave_ran) {
 
 }  // namespace
 
-bool enter_play(SDL_Surface* surface, Play& play) {
-    if (!load_assets(surface, play.assets)) return false;
+bool enter_play(SDL_Surface* surface, Play& play, std::string* why) {
+    if (!load_assets(surface, play.assets, why)) return false;
     play.layout = compute_layout(play.assets);
     new_wave(play.assets.enemy_types);
     if (campaign_finished()) return true;
-    if (!new_map()) return false;
+    if (!new_map(why)) return false;
     send_off_stranded_enemies();
     play.level_seen = data.level;
     return true;
@@ -236,7 +236,11 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
 Outcome gameplay(SDL_Surface* surface) {
     record_touched = true;
     Play play;
-    if (!enter_play(surface, play)) return Outcome::back;
+    std::string why;
+    if (!enter_play(surface, play, &why)) {
+        menu_message = "Cannot start play: " + why;  // a start from the desktop has no terminal
+        return Outcome::back;
+    }
     frame_clock().start();
     for (;;) {
         if (game_over()) break;

@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 #include "app/board_cursor.h"
 #include "app/outcome.h"
 #include "gfx/draw.h"
@@ -43,8 +45,8 @@ struct Play {
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
-// level's map. False when play cannot start; the reason is on stderr.
-bool enter_play(SDL_Surface* surface, Play& play);
+// level's map. False when play cannot start; the reason is on stderr, and in *why when asked.
+bool enter_play(SDL_Surface* surface, Play& play, std::string* why = nullptr);
 
 enum class PassEnd { next, leave, quit };
 // One pass after the end test: the frame as the pass finds it, the rules' step (spawning and
