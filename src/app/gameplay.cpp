@@ -207,7 +207,7 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
         see_enemies(play.step.enemies);
         play.step.shots.clear();
     } else {
-        if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        if (!rules_step(play.assets.enemy_types, play.step, &play.stopped_by)) return PassEnd::leave;
         if (play.step.wave_closed || play.step.level_advanced) play.save_due = true;
         notice_new_level(play);
     }
@@ -247,6 +247,7 @@ Outcome gameplay(SDL_Surface* surface) {
         const PassEnd end = play_pass(surface, play);
         if (end == PassEnd::leave) {
             std::string error;
+            if (!play.stopped_by.empty()) menu_message = "Cannot play on: " + play.stopped_by;
             if (!save_as_play_goes(&error)) menu_message = "Cannot save: " + error;
             return Outcome::back;
         }

@@ -42,6 +42,7 @@ struct Play {
     // A wave closed or a level began: the record is written once the pass's frame is shown, so
     // that the write's time comes out of the wait before the next frame, not out of this one.
     bool save_due = false;
+    std::string stopped_by;  // why play could not go on (the next level's map), for the menu
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
