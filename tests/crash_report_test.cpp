@@ -65,8 +65,16 @@ int crash_in_child(const std::string& folder, int sig) {
     return status;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build keeps bad memory accesses and arithmetic faults for its own reports, which
+// say more than ours; the other fatal signals come to the game's handler there too.
+const int fatal_signals[] = {SIGILL, SIGABRT};
+#else
+const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#endif
+
 TEST(CrashReport, EachFatalSignalLeavesAReportAndTheSaveAsItWasThenEndsAsTheSignalWould) {
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (const int sig : fatal_signals) {
         SCOPED_TRACE(sig);
         TempDir temp;
         const std::string folder = temp.path() + "/data";

@@ -271,7 +271,7 @@ TEST_F(MenuTest, WhatStopsPlayIsSaidOnTheMessageLine) {
              fs::create_directories("../data");
              std::ofstream("../data/saved_data.pckl", std::ios::binary) << encode_record(Record{});
          }, {{key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot play map ./assets/maps/map_1.txt: "},
-        {"endless without the images", [] { fs::remove("assets/tiles"); },  // the link, not the images
+        {"endless without the images", [] { fs::remove_all("assets/tiles"); },  // the link (or copy), not the images
          {{key(SDLK_DOWN)}, {key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot load image ./assets/tiles/"},
     };
     for (const Case& c : cases) {
