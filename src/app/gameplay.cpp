@@ -253,6 +253,10 @@ Outcome gameplay(SDL_Surface* surface) {
         }
         if (end == PassEnd::quit) return Outcome::quit;
     }
+    if (play.save_due) {  // a wave closed in a fast-forward pass that was never shown
+        std::string error;
+        save_as_play_goes(&error);
+    }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
     // The record stays as it ended, so "new" and "endless" lead straight back to the credits.
     menu_message = std::string(data.core <= 0 ? "Game over" : "Campaign finished") +
