@@ -108,6 +108,24 @@ TEST_F(SaveFollowsTest, AWavesCloseAndANewLevelWriteTheSaveWithinPlay) {
     }
 }
 
+// At double speed every other pass is not shown: the campaign's last wave closing in one of them
+// is on disk before the credits all the same.
+TEST_F(SaveFollowsTest, TheLastWaveClosedInAnUnshownFastPassIsWrittenBeforeTheCredits) {
+    data.level = 10;
+    data.wave = 10;
+    run_a_wave_that_closes_at_once();
+    push_key(SDLK_f);  // the first pass, which closes the wave, turns fast-forward on: it is not shown
+    std::optional<std::string> at_credits;
+    clock.on_pause = [&](uint32_t) { at_credits = bytes_at(sandbox.save_file()); };
+    ASSERT_EQ(new_game(surface), Outcome::back);
+    ASSERT_TRUE(at_credits) << "nothing on disk when the credits showed";
+    std::string error;
+    const auto saved = decode_record(*at_credits, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->level, 11);
+    EXPECT_EQ(saved->wave, 1);
+}
+
 // The save's rules stay: the first write of the run keeps an earlier game aside, once; the writes
 // after it replace this run's own save.
 TEST_F(SaveFollowsTest, TheFirstWriteInPlayKeepsASaveOfAnotherGameAsideAndOnlyOnce) {
