@@ -7,6 +7,7 @@
 #include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
+#include "platform/crash.h"
 #include "platform/display_loss.h"
 #include "platform/events.h"
 #include "platform/gamepad.h"
@@ -20,6 +21,9 @@
 #include "platform/page.h"
 #endif
 
+// The first line of every run in the log, and of every crash report: which game wrote them.
+constexpr const char* game_name_and_version = "vorrel 28, version " VORREL_VERSION;
+
 int main(int, char** argv) {
     // Before anything is read or written: without its own folder the game would play without its
     // assets and save wherever it was started.
@@ -27,7 +31,12 @@ int main(int, char** argv) {
         show_start_failure(window_caption);
         return 1;
     }
-    keep_log(log_path);
+    keep_log(log_path, game_name_and_version);
+    report_crashes(save_folder, game_name_and_version, log_path);
+    // The last run crashed: the menu says where its report is, once.
+    if (const auto report = untold_crash_report(save_folder)) {
+        menu_message = "The game crashed last time; its report is " + *report;
+    }
     if (!open_game_window({width, height}, window_caption)) {
         show_start_failure(window_caption);
         close_game_window();

@@ -188,7 +188,8 @@ wait_region_change 160x64+196+144 "$entrance_before" 30 "[$CASE_NAME] enemies at
     case_fail "no enemies came"
 press Escape
 expect_menu_at 0
-expect_save_intact
+# Leaving play writes the save (the earlier game is kept aside first, as the quit's line says).
+if cmp -s "$CASE/saved.bytes" "$CASE/data/saved_data.pckl"; then case_fail "Escape wrote no save"; fi
 finish 0 '^vorrel 28: skipping \./assets/tiles/enemy/notes\.txt: ' "$REPLACED_RE"
 
 # ---- map 1 (the fixture map in its place) ----
@@ -388,9 +389,9 @@ refused_play "map whose path stops on floor" map-stops \
 
 # ---- saves killed between writing and renaming ----
 # strace kills the game at its first rename, that of its temporary save file (the save is good,
-# so nothing else is renamed at the quit), as a SIGKILL or a power cut could: the old
-# save stays, and however often it happens at most one temporary file is left. Each run plays a
-# moment first: a quit with nothing played leaves the save alone and writes nothing.
+# so nothing else is renamed), as a SIGKILL or a power cut could: the old save stays, and however
+# often it happens at most one temporary file is left. Each run plays a moment: leaving play with
+# Escape writes the save, and there the game dies.
 command -v strace >/dev/null || die "strace is missing (scripts/setup.sh installs it)"
 new_case "saves killed before their rename" killed-saves
 chmod 600 "$CASE/data/saved_data.pckl"
@@ -409,8 +410,14 @@ play_a_moment() {
 }
 for k in 1 2 3; do
     start_in_menu
-    play_a_moment
-    status=$(close_and_wait 60)
+    press Return
+    wait_pixel 50 15 150,150,240 30 "[$CASE_NAME] the board" || case_fail "no board after \"new\""
+    press Escape
+    deadline=$((SECONDS + 60))
+    while [ ! -e "$GAME_DIR/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    status=$(cat "$GAME_DIR/rc" 2>/dev/null || echo none)
+    [ "$status" = none ] && stop_game
+    GAME_PID=""
     [ "$status" = 137 ] || case_fail "run $k: exit status $status, expected death by SIGKILL at the rename"
 done
 temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
@@ -419,7 +426,9 @@ expect_save_intact
 mv "$CASE/game/vorrel28.real" "$CASE/game/vorrel28"
 start_in_menu
 play_a_moment
-finish 0 "$REPLACED_RE"
+# Each killed run had kept the earlier save aside before its rename; within the same second the
+# next kept copy takes a numbered name.
+finish 0 "${REPLACED_RE%\$}(-[0-9]+)?\$"
 temps=$(find "$CASE/data" -maxdepth 1 -name 'saved_data.pckl.tmp*')
 [ -z "$temps" ] || case_fail "a clean save left temporary files: $temps"
 [ "$(stat -c %a "$CASE/data/saved_data.pckl")" = 600 ] || case_fail "the save lost its mode 600: $(stat -c %a "$CASE/data/saved_data.pckl")"

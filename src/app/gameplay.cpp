@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
+#include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "rules/level_map.h"
@@ -187,12 +188,12 @@ void rest_if_still(const Play& play, bool wave_ran) {
 
 }  // namespace
 
-bool enter_play(SDL_Surface* surface, Play& play) {
-    if (!load_assets(surface, play.assets)) return false;
+bool enter_play(SDL_Surface* surface, Play& play, std::string* why) {
+    if (!load_assets(surface, play.assets, why)) return false;
     play.layout = compute_layout(play.assets);
     new_wave(play.assets.enemy_types);
     if (campaign_finished()) return true;
-    if (!new_map()) return false;
+    if (!new_map(why)) return false;
     send_off_stranded_enemies();
     play.level_seen = data.level;
     return true;
@@ -208,7 +209,8 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
         see_enemies(play.step.enemies);
         play.step.shots.clear();
     } else {
-        if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        if (!rules_step(play.assets.enemy_types, play.step, &play.stopped_by)) return PassEnd::leave;
+        if (play.step.wave_closed || play.step.level_advanced) play.save_due = true;
         notice_new_level(play);
     }
     blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
@@ -224,6 +226,11 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);
+    if (play.save_due) {
+        play.save_due = false;
+        std::string error;
+        save_as_play_goes(&error);
+    }
     rest_if_still(play, wave_ran);
     return PassEnd::next;
 }
@@ -231,13 +238,26 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
 Outcome gameplay(SDL_Surface* surface) {
     record_touched = true;
     Play play;
-    if (!enter_play(surface, play)) return Outcome::back;
+    std::string why;
+    if (!enter_play(surface, play, &why)) {
+        menu_message = "Cannot start play: " + why;  // a start from the desktop has no terminal
+        return Outcome::back;
+    }
     frame_clock().start();
     for (;;) {
         if (game_over()) break;
         const PassEnd end = play_pass(surface, play);
-        if (end == PassEnd::leave) return Outcome::back;
+        if (end == PassEnd::leave) {
+            std::string error;
+            if (!play.stopped_by.empty()) menu_message = "Cannot play on: " + play.stopped_by;
+            if (!save_as_play_goes(&error)) menu_message = "Cannot save: " + error;
+            return Outcome::back;
+        }
         if (end == PassEnd::quit) return Outcome::quit;
+    }
+    if (play.save_due) {  // a wave closed in a fast-forward pass that was never shown
+        std::string error;
+        save_as_play_goes(&error);
     }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
     // The record stays as it ended, so "new" and "endless" lead straight back to the credits.

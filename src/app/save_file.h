@@ -12,7 +12,8 @@
 std::string game_save_folder();
 inline const std::string save_folder = game_save_folder();
 inline const std::string save_path = save_folder + "/saved_data.pckl";
-// Where the Windows build writes its messages (a program with a window has no stderr there).
+// Where the desktop builds keep their messages: a start from the desktop's menu has no terminal,
+// and a Windows program with a window has no stderr.
 inline const std::string log_path = save_folder + "/vorrel28.log";
 
 // Writes the record atomically; false, with the reason, when it could not.
@@ -30,3 +31,8 @@ int save_on_quit();
 // aside, or keeping a save of another game (not loaded or written by this run) under a second
 // name; only the newest three such are kept.
 bool save_progress(std::string* error);
+// The save follows the game: play writes the record as a quit would when the player leaves with
+// Escape, at every wave's close and at a new level, so that a crash or a killed process loses
+// at most the play since then. A write that fails is said on stderr, and play goes on: the
+// next moment, or the quit, tries again. False, with the reason, when it failed.
+bool save_as_play_goes(std::string* error);
