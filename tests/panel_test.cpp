@@ -69,12 +69,14 @@ TEST_F(PanelTest, UnderTheMouseItSaysWhatAClickThereWouldDo) {
     };
     const Case cases[] = {
         {"blue level 1", [] { blue_tower_at_level(1); data.money = 25; }, {3, 2},
-         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money", "level 2: damage 2–6", "reach:"}},
+         {"Here: blue tower", "level 1 of 5, damage 1", "right click: sell for 5", "upgrade: 25 money",
+          "level 2: damage 2–6", "reach:"}},
         {"blue level 2, a money short", [] { blue_tower_at_level(2); data.money = 74; }, {3, 2},
          {"Here: blue tower", "upgrade: need 75 money"}},
         {"blue level 3", [] { blue_tower_at_level(3); data.money = 150; }, {3, 2}, {"upgrade: 150 money"}},
         {"blue level 4", [] { blue_tower_at_level(4); data.money = 0; }, {3, 2}, {"upgrade: need 250 money"}},
-        {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2}, {"Here: blue tower", "at its top level"}},
+        {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2},
+         {"Here: blue tower", "right click: sell for 255", "at its top level"}},
         {"white level 1: the next level reaches no further", [] {
              data.towers.emplace_back(Pos{2, 1}, "white");
              data.money = 20;
@@ -147,6 +149,12 @@ TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
              enemies = {"imp", "bat", "imp", "owl"};
          }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "4 still to come, 3 kinds",
              "health 1 to 6"}},
+        // A count of 0 is said in words; "0 still to come, 0 kinds" read as a fault.
+        {"a running wave whose queue is empty", [] {
+             wave_active = true;
+             enemies.clear();
+         }, {"Wave 1-1 running", "all have entered"}},
+        {"a wave with no enemies", [] { enemies.clear(); }, {"Next wave: 1-1", "no enemies"}},
         {"few-of-many that drew one kind says one kind", [] {
              tactic = Tactic::few_of_many;
              enemies = KindList(12, "owl");
@@ -170,7 +178,9 @@ TEST_F(PanelTest, EveryLineStaysInThePanel) {
     blue_tower_at_level(4);
     tactic = Tactic::large_hp;
     const SDL_Rect panel = play_layout().panel;
-    const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789});
+    for (int64_t column = 5; column < 19; ++column) data.towers.emplace_back(Pos{column, 9}, "red");  // stranded
+    const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789}, 123457,
+                                         BestMarks{123456789012, 123456});
     for (const PanelLine& line : panel_picture(panel, facts).lines) {
         SurfacePtr image = render_text_sized(line.text, line.color, line.size);
         ASSERT_TRUE(image) << line.text;
@@ -190,7 +200,9 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
     };
     const Case cases[] = {
         {"floor without money", [] { data.money = 9; }, {5, 3}, Refusal::Why::money, "need 10 money"},
-        {"wall, money or not", [] { data.money = 0; }, {8, 2}, Refusal::Why::not_floor, "not a floor tile"},
+        // The money first, as the rules look: below the price the tile is not read at all.
+        {"wall without money", [] { data.money = 9; }, {8, 2}, Refusal::Why::money, "need 10 money"},
+        {"wall with money", [] { data.money = 10; }, {8, 2}, Refusal::Why::not_floor, "not a floor tile"},
         {"road", [] { data.money = 100; }, {6, 4}, Refusal::Why::not_floor, "not a floor tile"},
         {"a cell the map does not have", [] { data.money = 100; }, {3, 8}, Refusal::Why::not_floor, "not a floor tile"},
         {"upgrade without money", [] {
@@ -309,6 +321,48 @@ TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
     EXPECT_GT(passes, 5 * 60 + 60) << "at 2x, five seconds hold more than 300 passes";
     for (int pass = 0; pass < 4; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
     EXPECT_EQ(play.cache.new_level, 0) << "still there after five seconds";
+}
+
+// The new level comes first and larger, with the towers the new road left behind; the sale's
+// words follow the count.
+TEST_F(PanelTest, ANewLevelLeadsThePanelWithTheStrandedTowers) {
+    game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X",
+                         "#...................", "#..................."});
+    struct Case {
+        const char* name;
+        std::vector<Pos> towers;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {"none stranded", {{3, 1}, {4, 3}}, {"Level 3 begins", "towers stay where they stand"},
+         {"right click sells it", "right click sells them"}},
+        {"one", {{3, 1}, {4, 4}}, {"1 tower stands beside no road", "right click sells it"}, {}},
+        {"two", {{3, 4}, {5, 4}, {6, 1}}, {"2 towers stand beside no road", "right click sells them"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.towers.clear();
+        for (const Pos& p : c.towers) data.towers.emplace_back(p, "white");
+        const SDL_Rect panel = play_layout().panel;
+        const PanelPicture picture = panel_picture(panel, panel_facts(std::nullopt, Refusal{}, 3));
+        ASSERT_FALSE(picture.lines.empty());
+        EXPECT_EQ(picture.lines.front().text, "Level 3 begins") << "the top line";
+        EXPECT_GT(picture.lines.front().size, picture.lines[1].size) << "larger than the rest";
+        std::vector<std::string> lines;
+        for (const PanelLine& line : picture.lines) lines.push_back(line.text);
+        for (const std::string& text : c.shown) EXPECT_TRUE(shows(lines, text)) << text << " in " << joined(lines);
+        for (const std::string& text : c.hidden) EXPECT_FALSE(shows(lines, text)) << text;
+        // Without the new level the panel starts with the selected kind, as always.
+        EXPECT_EQ(lines_of(panel_facts(std::nullopt, Refusal{})).front(), "Selected: white (key 1)");
+    }
+}
+
+TEST_F(PanelTest, TheBestGameKeptShowsOnceThereIsOne) {
+    EXPECT_FALSE(shows(lines_of(panel_facts(std::nullopt, Refusal{})), "best: 0, level 0"));
+    const std::vector<std::string> lines = lines_of(panel_facts(std::nullopt, Refusal{}, 0, BestMarks{7820, 4}));
+    EXPECT_TRUE(shows(lines, "best: 7820, level 4")) << joined(lines);
+    EXPECT_NE(panel_facts(std::nullopt, Refusal{}, 0, BestMarks{7820, 4}), panel_facts(std::nullopt, Refusal{}))
+        << "a new best redraws the panel";
 }
 
 double luminance(SDL_Color c) {
