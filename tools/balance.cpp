@@ -293,7 +293,17 @@ bool play_wave(const KindList& kinds) {
     return false;
 }
 
-Run play_campaign(const Strategy& strategy, const KindList& kinds) {
+// At a new level: every tower that stands beside no road of the new map is sold, as the panel
+// suggests, before the strategy spends.
+void sell_stranded() {
+    std::vector<Pos> stranded_tiles;
+    for (const Tower& t : data.towers) {
+        if (stranded(t)) stranded_tiles.push_back(t.pos());
+    }
+    for (const Pos& p : stranded_tiles) sell_tower(p);
+}
+
+Run play_campaign(const Strategy& strategy, bool sells, const KindList& kinds) {
     Run run;
     reset_state();
     mode = Mode::campaign;
@@ -306,6 +316,7 @@ Run play_campaign(const Strategy& strategy, const KindList& kinds) {
         const int64_t level = data.level;
         const std::vector<Pos> path = route_from_entrance(*game_map);
         const int64_t core_before = data.core;
+        if (sells && level > 1) sell_stranded();
         const auto level_ends = [&] {
             run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
         };
@@ -342,10 +353,10 @@ double median(std::vector<int64_t> v) {
     return v.size() % 2 ? static_cast<double>(v[h]) : static_cast<double>(v[h - 1] + v[h]) / 2;
 }
 
-void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
+void print_table(const std::string& name, const std::vector<Run>& runs) {
     size_t won = 0, stuck = 0;
     for (const Run& r : runs) won += r.won, stuck += r.stuck;
-    std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", strategy.name, won, runs.size(),
+    std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", name.c_str(), won, runs.size(),
                 100.0 * static_cast<double>(won) / static_cast<double>(runs.size()), stuck ? ", some stuck" : "");
     std::printf("| level | runs reaching | end there | lose a core | core lost: mean | median | towers standing |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
@@ -379,7 +390,7 @@ void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy[+sell] ...]\n", argv[0]);
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -388,14 +399,22 @@ int main(int argc, char** argv) {
     }
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 28;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100;
-    std::vector<const Strategy*> chosen;
+    // A strategy named with "+sell" also sells its stranded towers at every new level.
+    struct Choice {
+        const Strategy* strategy;
+        bool sells;
+    };
+    std::vector<Choice> chosen;
     for (int i = 4; i < argc; ++i) {
+        std::string name = argv[i];
+        const bool sells = name.size() > 5 && name.compare(name.size() - 5, 5, "+sell") == 0;
+        if (sells) name.resize(name.size() - 5);
         for (const Strategy& s : strategies) {
-            if (std::strcmp(s.name, argv[i]) == 0) chosen.push_back(&s);
+            if (name == s.name) chosen.push_back({&s, sells});
         }
     }
     if (argc <= 4) {
-        for (const Strategy& s : strategies) chosen.push_back(&s);
+        for (const Strategy& s : strategies) chosen.push_back({&s, false});
     }
     const KindList kinds = enemy_kinds();
     if (kinds.empty()) {
@@ -404,15 +423,15 @@ int main(int argc, char** argv) {
     }
     std::printf("seeds %llu to %llu, one campaign per seed and strategy\n\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed) + static_cast<unsigned long long>(runs) - 1);
-    for (const Strategy* strategy : chosen) {
+    for (const Choice& choice : chosen) {
         std::vector<Run> results;
         for (int run = 0; run < runs; ++run) {
             SeededRandom random(seed + static_cast<uint64_t>(run));
             set_random_source(&random);
-            results.push_back(play_campaign(*strategy, kinds));
+            results.push_back(play_campaign(*choice.strategy, choice.sells, kinds));
             set_random_source(nullptr);
         }
-        print_table(*strategy, results);
+        print_table(std::string(choice.strategy->name) + (choice.sells ? "+sell" : ""), results);
     }
     return 0;
 }

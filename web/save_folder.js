@@ -20,7 +20,7 @@
   var OLD_STASH = 'vorrel28 save folder';
   // The save, the settings, the temporary file of a write and a save put aside as unreadable
   // (src/platform/files.cpp, src/app/save_file.cpp).
-  var KNOWN = /^\/data\/(saved_data\.pckl|settings\.txt)(\.tmp|\.unreadable-\d{8}-\d{6}(-\d{1,6})?)?$/;
+  var KNOWN = /^\/data\/(saved_data\.pckl|settings\.txt|records\.txt)(\.tmp|\.unreadable-\d{8}-\d{6}(-\d{1,6})?)?$/;
   // IndexedDB may never answer (a full disk aborts a write without telling emscripten's IDBFS).
   var STORE_WAIT_MS = 10000;
   var DAY_MS = 86400000;

@@ -76,10 +76,10 @@ bool beside_road(const Map& map, Pos p) {
 
 }  // namespace
 
+bool stranded(const Tower& tower) { return game_map && !beside_road(*game_map, tower.pos()); }
+
 size_t stranded_towers() {
-    if (!game_map) return 0;
-    return static_cast<size_t>(std::count_if(data.towers.begin(), data.towers.end(),
-                                             [](const Tower& t) { return !beside_road(*game_map, t.pos()); }));
+    return static_cast<size_t>(std::count_if(data.towers.begin(), data.towers.end(), stranded));
 }
 
 void select_tower_kind(size_t i) { tower_type = tower_kinds[i % tower_kind_count].name; }

@@ -24,8 +24,10 @@ int64_t sell_price(const Tower& tower);
 // Sells the tower standing on the tile: it leaves the record and its worth goes to the money.
 // The money it brought, or nothing when no tower stands there.
 std::optional<int64_t> sell_tower(Pos tile);
-// Towers with no road tile among their eight neighbours on the current map: out of reach of
-// every enemy whatever their level. At a new level these are the ones worth selling.
+// A tower with no road tile (arrow, entrance or exit) among its eight neighbours on the current
+// map: at a new level such a tower is the one worth selling.
+bool stranded(const Tower& tower);
+// How many of the record's towers stand stranded.
 size_t stranded_towers();
 // The selector's command: the kind at place i of tower_kinds (counted round) becomes the selected one.
 void select_tower_kind(size_t i);

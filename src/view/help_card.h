@@ -2,9 +2,13 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/draw.h"
+
+// The card's text, one line each: its title, the goal, then "keys: what they do".
+std::vector<std::string> help_card_lines();
 
 // The card's lines, rendered once when first shown.
 struct HelpCardImages {
