@@ -293,17 +293,21 @@ bool play_wave(const KindList& kinds) {
     return false;
 }
 
-// At a new level: every tower that stands beside no road of the new map is sold, as the panel
-// suggests, before the strategy spends.
-void sell_stranded() {
-    std::vector<Pos> stranded_tiles;
+// Which towers a strategy sells at a new level, before it spends.
+enum class Sells { none, beside_no_road, reaching_no_road };
+
+// beside_no_road: every tower the panel counts (no road tile among its eight neighbours);
+// reaching_no_road: only those whose own reach, as upgraded, touches no road cell.
+void sell_stranded(Sells sells, const std::vector<Pos>& path) {
+    std::vector<Pos> tiles;
     for (const Tower& t : data.towers) {
-        if (stranded(t)) stranded_tiles.push_back(t.pos());
+        const bool sell = sells == Sells::beside_no_road ? stranded(t) : cover(path, t.pos(), t.range) == 0;
+        if (sell) tiles.push_back(t.pos());
     }
-    for (const Pos& p : stranded_tiles) sell_tower(p);
+    for (const Pos& p : tiles) sell_tower(p);
 }
 
-Run play_campaign(const Strategy& strategy, bool sells, const KindList& kinds) {
+Run play_campaign(const Strategy& strategy, Sells sells, const KindList& kinds) {
     Run run;
     reset_state();
     mode = Mode::campaign;
@@ -316,7 +320,7 @@ Run play_campaign(const Strategy& strategy, bool sells, const KindList& kinds) {
         const int64_t level = data.level;
         const std::vector<Pos> path = route_from_entrance(*game_map);
         const int64_t core_before = data.core;
-        if (sells && level > 1) sell_stranded();
+        if (sells != Sells::none && level > 1) sell_stranded(sells, path);
         const auto level_ends = [&] {
             run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
         };
@@ -390,7 +394,7 @@ void print_table(const std::string& name, const std::vector<Run>& runs) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy[+sell] ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy[+sell|+sell-unreaching] ...]\n", argv[0]);
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -399,22 +403,29 @@ int main(int argc, char** argv) {
     }
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 28;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100;
-    // A strategy named with "+sell" also sells its stranded towers at every new level.
+    // A strategy named with "+sell" also sells, at every new level, the towers beside no road;
+    // with "+sell-unreaching" only those whose own reach touches no road.
     struct Choice {
         const Strategy* strategy;
-        bool sells;
+        Sells sells;
+        std::string name;
     };
     std::vector<Choice> chosen;
     for (int i = 4; i < argc; ++i) {
-        std::string name = argv[i];
-        const bool sells = name.size() > 5 && name.compare(name.size() - 5, 5, "+sell") == 0;
-        if (sells) name.resize(name.size() - 5);
+        const std::string name = argv[i];
+        const size_t plus = name.find('+');
+        const std::string base = name.substr(0, plus);
+        const std::string suffix = plus == std::string::npos ? "" : name.substr(plus);
+        Sells sells = Sells::none;
+        if (suffix == "+sell") sells = Sells::beside_no_road;
+        if (suffix == "+sell-unreaching") sells = Sells::reaching_no_road;
+        if (!suffix.empty() && sells == Sells::none) continue;
         for (const Strategy& s : strategies) {
-            if (name == s.name) chosen.push_back({&s, sells});
+            if (base == s.name) chosen.push_back({&s, sells, name});
         }
     }
     if (argc <= 4) {
-        for (const Strategy& s : strategies) chosen.push_back({&s, false});
+        for (const Strategy& s : strategies) chosen.push_back({&s, Sells::none, s.name});
     }
     const KindList kinds = enemy_kinds();
     if (kinds.empty()) {
@@ -431,7 +442,7 @@ int main(int argc, char** argv) {
             results.push_back(play_campaign(*choice.strategy, choice.sells, kinds));
             set_random_source(nullptr);
         }
-        print_table(std::string(choice.strategy->name) + (choice.sells ? "+sell" : ""), results);
+        print_table(choice.name, results);
     }
     return 0;
 }
