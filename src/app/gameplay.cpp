@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
+#include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
 #include "rules/level_map.h"
@@ -207,6 +208,7 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
         play.step.shots.clear();
     } else {
         if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        if (play.step.wave_closed || play.step.level_advanced) play.save_due = true;
         notice_new_level(play);
     }
     blit_enemies(surface, play.assets.enemy_imgs, play.step.enemies);
@@ -222,6 +224,11 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     if (play.unshown) return PassEnd::next;
     frame_clock().tick(60);
     show_frame(surface);
+    if (play.save_due) {
+        play.save_due = false;
+        std::string error;
+        save_as_play_goes(&error);
+    }
     rest_if_still(play, wave_ran);
     return PassEnd::next;
 }
@@ -234,7 +241,11 @@ Outcome gameplay(SDL_Surface* surface) {
     for (;;) {
         if (game_over()) break;
         const PassEnd end = play_pass(surface, play);
-        if (end == PassEnd::leave) return Outcome::back;
+        if (end == PassEnd::leave) {
+            std::string error;
+            if (!save_as_play_goes(&error)) menu_message = "Cannot save: " + error;
+            return Outcome::back;
+        }
         if (end == PassEnd::quit) return Outcome::quit;
     }
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);

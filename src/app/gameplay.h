@@ -37,6 +37,9 @@ struct Play {
     bool paused = false;
     uint64_t paused_at_ms = 0;  // the clock's time when the pause began
     SurfacePtr pause_mark;      // "paused", made when first needed
+    // A wave closed or a level began: the record is written once the pass's frame is shown, so
+    // that the write's time comes out of the wait before the next frame, not out of this one.
+    bool save_due = false;
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
@@ -47,10 +50,11 @@ enum class PassEnd { next, leave, quit };
 // One pass after the end test: the frame as the pass finds it, the rules' step (spawning and
 // firing, wave close, level advance, movement), the enemies and shots it reports, events, the
 // clock's wait and the flip, then a rest while the picture stands still (frame_clock().rest).
-// PassEnd::leave and PassEnd::quit (a close request) end the loop at once. While paused the
+// PassEnd::leave and PassEnd::quit (a close request) end the loop at once. A pass that closed a
+// wave or began a level writes the save after its flip. While paused the
 // step is left out and the enemies are drawn where they stand.
 // In fast-forward every other pass skips the wait and the flip.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
-// Back to the menu on Escape, at the end of the game or when play cannot go on; a quit on a
-// close request, in play or on the credits.
+// Back to the menu on Escape (which writes the save), at the end of the game or when play cannot
+// go on; a quit on a close request, in play or on the credits.
 Outcome gameplay(SDL_Surface* surface);

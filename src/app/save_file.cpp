@@ -113,6 +113,12 @@ bool save_progress(std::string* error) {
     return true;
 }
 
+bool save_as_play_goes(std::string* error) {
+    if (save_progress(error)) return true;
+    std::fprintf(stderr, "vorrel 28: cannot save: %s\n", error->c_str());
+    return false;
+}
+
 Outcome quit_game(SDL_Surface*) { return Outcome::quit; }
 
 int save_on_quit() {

@@ -30,3 +30,8 @@ int save_on_quit();
 // aside, or keeping a save of another game (not loaded or written by this run) under a second
 // name; only the newest three such are kept.
 bool save_progress(std::string* error);
+// The save follows the game: play writes the record as a quit would when the player leaves with
+// Escape, at every wave's close and at a new level, so that a crash or a killed process loses
+// at most the play since then. A write that fails is said on stderr, and play goes on: the
+// next moment, or the quit, tries again. False, with the reason, when it failed.
+bool save_as_play_goes(std::string* error);
