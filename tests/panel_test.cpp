@@ -234,27 +234,34 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
 }
 
 // In play the reason shows from the frame after the click for three seconds of the clock, at
-// 1x and at 2x alike (twice the passes then), and a click that builds takes it away at once.
-TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEitherSpeed) {
+// every speed alike (more passes at 2x and 3x, fewer at half speed), and a click that builds
+// takes it away at once.
+TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEverySpeed) {
     SDL_Surface* surface = test_surface();
-    for (const bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "2x" : "1x");
+    struct Case {
+        const char* name;
+        Speed speed;
+        int passes;  // in three seconds
+    };
+    for (const Case& c : {Case{"1x", Speed::normal, 180}, Case{"2x", Speed::double_speed, 360},
+                          Case{"3x", Speed::triple_speed, 540}, Case{"half", Speed::half, 90}}) {
+        SCOPED_TRACE(c.name);
         reset_state();
         SetUp();
         ScriptedClock clock;
         Play play;
         ASSERT_TRUE(enter_play(surface, play));
-        play.fast_forward = fast;
+        play.speed = c.speed;
         game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
         data.money = 0;
         const SDL_Point at = tile_middle({5, 1});
         push_click(at);
         ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
-        const int passes = fast ? 2 * 180 : 180;  // three seconds of shown frames
+        const int passes = c.passes;  // three seconds of shown frames
         for (int pass = 1; pass < passes; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
-        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at either speed";
+        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at every speed";
         ASSERT_EQ(play_pass(surface, play), PassEnd::next);
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
         // Refused again, then a click that builds: the old reason would now be wrong.
@@ -310,7 +317,7 @@ TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
     EXPECT_TRUE(shows(lines, "Level 2 begins")) << joined(lines);
     EXPECT_TRUE(shows(lines, "towers stay where they stand")) << joined(lines);
     EXPECT_EQ(data.towers.front().pos(), (Pos{3, 3}));
-    play.fast_forward = true;  // seconds of the clock, not passes
+    play.speed = Speed::double_speed;  // seconds of the clock, not passes
     const uint64_t start = clock.now_ms();
     int passes = 0;
     while (clock.now_ms() + 20 < start + 5000) {
