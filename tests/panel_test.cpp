@@ -342,9 +342,9 @@ TEST_F(PanelTest, ANewLevelLeadsThePanelWithTheStrandedTowers) {
     };
     const Case cases[] = {
         {"none stranded", {{3, 1}, {4, 3}}, {"Level 3 begins", "towers stay where they stand"},
-         {"right click sells it", "right click sells them"}},
-        {"one", {{3, 1}, {4, 4}}, {"1 tower stands beside no road", "right click sells it"}, {}},
-        {"two", {{3, 4}, {5, 4}, {6, 1}}, {"2 towers stand beside no road", "right click sells them"}, {}},
+         {"beside no road:", "right click sells it", "right click sells them"}},
+        {"one", {{3, 1}, {4, 4}}, {"1 tower now stands", "beside no road:", "right click sells it"}, {}},
+        {"two", {{3, 4}, {5, 4}, {6, 1}}, {"2 towers now stand", "beside no road:", "right click sells them"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -238,7 +238,9 @@ PanelPicture panel_picture(const SDL_Rect& panel, const PanelFacts& f) {
         pen.line("towers stay where they stand");
         if (f.stranded > 0) {
             const std::string n = std::to_string(f.stranded);
-            pen.line((f.stranded == 1 ? "1 tower stands" : n + " towers stand") + " beside no road", colors::red_2);
+            // Short lines: the panel's narrow column would shrink a long one.
+            pen.line(f.stranded == 1 ? "1 tower now stands" : n + " towers now stand", colors::red_2);
+            pen.line("beside no road:", colors::red_2);
             pen.line(f.stranded == 1 ? "right click sells it" : "right click sells them", colors::red_2);
         }
         pen.gap();
