@@ -2,6 +2,7 @@
 // zip's how-to-play.txt) name the same keys: a key added to one and forgotten in another fails.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <regex>
