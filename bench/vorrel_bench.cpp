@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -236,6 +240,9 @@ void BM_new_map_frame(benchmark::State& state) {
     Scene scene;
     if (!build_heaviest_scene(play, scene)) return state.SkipWithError("cannot build the scene");
     active_enemies = EnemyList{};
+    // The new level writes the save: a core the record can hold, or every write would put the
+    // last one aside as unreadable.
+    data.core = 30;
     Tile& corner = game_map->raw[0][0];
     const Tile entrance = corner;
     for (auto _ : state) {
@@ -339,6 +346,37 @@ void BM_load_record(benchmark::State& state) {
     }
 }
 
+// A pass in which a wave closes, so that the save is written after its flip (encode, temporary
+// file, fsync, rename, the folder's fsync): the heaviest scene's 361 towers, or the early scene's
+// three. The heaviest's targets are let go, as the wave's enemies are dead; BM_save_record
+// writes that record with its targets. Real time, since the disk's wait is the cost; the worst
+// pass is kept too.
+void wave_close_pass(benchmark::State& state, bool heaviest) {
+    Play play;
+    Scene scene;
+    if (!(heaviest ? build_heaviest_scene(play, scene) : build_early_scene(play, scene))) {
+        return state.SkipWithError("cannot build the scene");
+    }
+    data.core = 30;  // the scene's core is beyond what a save may hold
+    double worst = 0;
+    const EnemyList standing = active_enemies;  // the wave's close replaces the list
+    for (auto _ : state) {
+        active_enemies = standing;
+        scene.restore(true);
+        for (const auto& enemy : active_enemies) enemy->health = 0;  // the wave closes in this pass
+        enemies = KindList{};  // and none enters before it
+        data.wave = 5;
+        const auto start = std::chrono::steady_clock::now();
+        play_pass(window_surface, play);
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (play.save_due || data.wave != 6) return state.SkipWithError("the wave did not close");
+    }
+    state.counters["worst_ms"] = worst;
+}
+
+void BM_wave_close_frame(benchmark::State& state) { wave_close_pass(state, false); }
+void BM_wave_close_frame_heaviest(benchmark::State& state) { wave_close_pass(state, true); }
+
 BENCHMARK(BM_bare_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_main_menu_pass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_early_frame)->Unit(benchmark::kMicrosecond);
@@ -351,6 +389,8 @@ BENCHMARK(BM_create_map)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_parse_map)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_save_record)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_load_record)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_wave_close_frame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_wave_close_frame_heaviest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Real and CPU time per iteration of one benchmark, in seconds.
 struct Timing {
@@ -391,7 +431,8 @@ struct Target {
 const char* const summary_order[] = {"BM_bare_frame", "BM_main_menu_pass", "BM_early_frame",
                                      "BM_heaviest_frame", "BM_heaviest_frame_click",
                                      "BM_new_map_frame", "BM_heaviest_rules", "BM_enter_play",
-                                     "BM_create_map", "BM_parse_map", "BM_save_record", "BM_load_record"};
+                                     "BM_create_map", "BM_parse_map", "BM_save_record", "BM_load_record",
+                                     "BM_wave_close_frame", "BM_wave_close_frame_heaviest"};
 
 // Ratios are given for real time and for CPU time. On a machine shared with other work, real
 // time also counts the waits for a free core; CPU time does not, so its ratios are the steadier.
@@ -428,8 +469,14 @@ void print_summary(const SummaryReporter& reporter) {
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (chdir(VORREL_SOURCE_DIR) != 0) {
-        std::perror("vorrel_bench: cannot enter the source folder");
+    // Play writes its save at a wave's close and a new level, to "../data": the benchmark runs in
+    // a folder of its own, with the source's assets, so that the save lands there.
+    char folder[] = "/tmp/vorrel-bench-XXXXXX";
+    const std::string assets = std::string(VORREL_SOURCE_DIR) + "/assets";
+    const std::string game = mkdtemp(folder) ? std::string(folder) + "/game" : std::string();
+    if (game.empty() || mkdir(game.c_str(), 0777) != 0 || symlink(assets.c_str(), (game + "/assets").c_str()) != 0 ||
+        chdir(game.c_str()) != 0) {
+        std::perror("vorrel_bench: cannot make its folder");
         return 1;
     }
     if (!open_game_window({width, height}, window_caption)) return 1;
@@ -449,6 +496,7 @@ int main(int argc, char** argv) {
     print_summary(reporter);
     set_frame_clock(nullptr);
     close_game_window();
+    if (std::system(("rm -rf '" + std::string(folder) + "'").c_str()) != 0) std::fprintf(stderr, "vorrel_bench: %s stays\n", folder);
     // A scene that no longer builds fails the run, whatever the times say.
     for (const std::string& name : reporter.failed) std::fprintf(stderr, "vorrel_bench: %s did not run\n", name.c_str());
     return reporter.failed.empty() ? 0 : 1;

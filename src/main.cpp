@@ -6,6 +6,7 @@
 #include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
+#include "platform/crash.h"
 #include "platform/display_loss.h"
 #include "platform/events.h"
 #include "platform/process.h"
@@ -18,9 +19,17 @@
 #include "platform/page.h"
 #endif
 
+// The first line of every run in the log, and of every crash report: which game wrote them.
+constexpr const char* game_name_and_version = "vorrel 28, version " VORREL_VERSION;
+
 int main(int, char**) {
     settle_working_directory(window_caption);
-    keep_log(log_path);
+    keep_log(log_path, game_name_and_version);
+    report_crashes(save_folder, game_name_and_version, log_path);
+    // The last run crashed: the menu says where its report is, once.
+    if (const auto report = untold_crash_report(save_folder)) {
+        menu_message = "The game crashed last time; its report is " + *report;
+    }
     if (!open_game_window({width, height}, window_caption)) {
         show_start_failure(window_caption);
         close_game_window();

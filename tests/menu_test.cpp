@@ -1,12 +1,14 @@
 // The main menu, run pass by pass on a real window surface with injected events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "rules/config.h"
+#include "rules/save_format.h"
 #include "app/main_menu.h"
 #include "gfx/text.h"
 #include "shell_checks.h"
@@ -267,6 +269,57 @@ TEST_F(MenuTest, TheHintLineAtTheFootNamesTheKeysAndTheSoundSwitch) {
     EXPECT_EQ(count_ink(surface, foot), sound_on_ink) << "\"sound off\" stayed with sound on";
     EXPECT_NE(menu_hint().find("Return"), std::string::npos);
     EXPECT_EQ(menu_hint().find("sound off"), std::string::npos);
+}
+
+// A broken map or image stops "new", "continue" and "endless" before play, or play at the next
+// level: the message line says why, with the file's one-line reason, as stderr does.
+TEST_F(MenuTest, WhatStopsPlayIsSaidOnTheMessageLine) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*damage)();  // in the game's folder
+        Batches to_play;
+        const char* starts;
+        bool play_begins = false;
+    };
+    const Case cases[] = {
+        {"the next level's map is damaged", [] {
+             std::ofstream("assets/maps/map_2.txt", std::ios::trunc) << "x\n";
+             data.wave = 10;  // and the tenth wave closes in the first pass: its one enemy is dead
+             wave_active = true;
+             active_enemies = {std::make_shared<Enemy>(Pos{0, 2}, "imp", 1, 0)};
+         }, {{key(SDLK_RETURN)}}, "Cannot play on: cannot play map ./assets/maps/map_2.txt: ", true},
+        {"new with a damaged map", [] { std::ofstream("assets/maps/map_1.txt", std::ios::trunc) << "x\n"; },
+         {{key(SDLK_RETURN)}}, "Cannot start play: cannot play map ./assets/maps/map_1.txt: "},
+        {"continue with a missing map", [] {
+             fs::remove("assets/maps/map_1.txt");
+             fs::create_directories("../data");
+             std::ofstream("../data/saved_data.pckl", std::ios::binary) << encode_record(Record{});
+         }, {{key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot play map ./assets/maps/map_1.txt: "},
+        {"endless without the images", [] { fs::remove("assets/tiles"); },  // the link, not the images
+         {{key(SDLK_DOWN)}, {key(SDLK_DOWN)}, {key(SDLK_RETURN)}}, "Cannot start play: cannot load image ./assets/tiles/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        clear_events();
+        SandboxFolder own{true};
+        c.damage();
+        const int starts = clock.starts;
+        MainMenu menu(surface);
+        testing::internal::CaptureStderr();
+        for (const auto& batch : c.to_play) run(menu, {batch});
+        run(menu, {{}});
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menu_message.rfind(c.starts, 0), 0u) << menu_message;
+        EXPECT_EQ(std::count(menu_message.begin(), menu_message.end(), '\n'), 0) << menu_message;
+        // The same reason as the stderr line, which stays as it was.
+        const std::string reason = menu_message.substr(menu_message.find(": ") + 2);
+        EXPECT_NE(printed.find(reason), std::string::npos) << printed;
+        EXPECT_EQ(clock.starts - starts, c.play_begins ? 1 : 0);
+        const int line = line_height();
+        EXPECT_GT(count_ink(surface, SDL_Rect{0, 400 + 4 * line, 1000, foot.y - 400 - 4 * line}), 0) << "no message line";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 
 class PanelTest : public UnitsTest {
 protected:
+    // Play writes the save at a wave's close and a new level: it lands in a temporary folder.
+    SandboxFolder sandbox{true};
     void SetUp() override {
         test_surface();  // the font
         UnitsTest::SetUp();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/gameplay.h"
+#include "screen_test.h"
 #include "units_fixture.h"
 
 using namespace units;
@@ -24,6 +25,8 @@ public:
 
 class PlayRestTest : public UnitsTest {
 protected:
+    // Play writes the save at a wave's close and a new level: it lands in a temporary folder.
+    SandboxFolder sandbox{true};
     void SetUp() override {
         surface = test_surface();
         UnitsTest::SetUp();

@@ -148,6 +148,13 @@ void expect_fresh_save(const fs::path& data) {
     EXPECT_EQ(bytes.substr(0, 8), "VRL28SAV") << "save file missing or not written by the game";
 }
 
+// What the game left in its data folder besides its log, which every run keeps there.
+long entries_but_the_log(const fs::path& data) {
+    long n = 0;
+    for (const auto& entry : fs::directory_iterator(data)) n += entry.path().filename() != "vorrel28.log";
+    return n;
+}
+
 const SignalCase cases[] = {
     {"first quit makes the data folder", SIGTERM, [](const fs::path&) {}, 0, nullptr, expect_fresh_save},
     {"a hang-up saves like SIGTERM", SIGHUP, [](const fs::path&) {}, 0, nullptr, expect_fresh_save},
@@ -162,7 +169,7 @@ const SignalCase cases[] = {
      0, nullptr,
      [](const fs::path& data) {
          EXPECT_EQ(read_file(data / "saved_data.pckl"), old_save());
-         EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+         EXPECT_EQ(entries_but_the_log(data), 1);
      }},
     {"an earlier save that cannot be read stays", SIGTERM,
      [](const fs::path& data) {
@@ -172,7 +179,7 @@ const SignalCase cases[] = {
      0, nullptr,
      [](const fs::path& data) {
          EXPECT_EQ(read_file(data / "saved_data.pckl"), unreadable_save);
-         EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+         EXPECT_EQ(entries_but_the_log(data), 1);
      }},
     {"data place is a regular file", SIGTERM, [](const fs::path& data) { write_file(data, not_a_folder); }, 2,
      R"(^vorrel 28: cannot save: cannot create folder \.\./data: .+$)",
@@ -186,8 +193,13 @@ const SignalCase cases[] = {
      [](const fs::path& data) {
          EXPECT_TRUE(fs::is_directory(data / "saved_data.pckl"));
          for (const auto& entry : fs::directory_iterator(data)) {
+             if (entry.path().filename() == "vorrel28.log") continue;
              EXPECT_EQ(entry.path().filename(), "saved_data.pckl") << "left behind: " << entry.path();
          }
+         // The log begins with the version and holds the game's lines, as stderr does.
+         const std::string log = read_file(data / "vorrel28.log");
+         EXPECT_EQ(log.rfind("vorrel 28, version " VORREL_VERSION "\n", 0), 0u) << log;
+         EXPECT_NE(log.find("\nvorrel 28: cannot save: cannot replace ../data/saved_data.pckl: "), std::string::npos) << log;
      }},
 };
 

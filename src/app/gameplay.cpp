@@ -226,14 +226,14 @@ void sell_on_cursor(Play& play) {
     sell_at(at.x, at.y, play);
 }
 
-bool enter_play(SDL_Surface* surface, Play& play) {
-    if (!load_assets(surface, play.assets)) return false;
+bool enter_play(SDL_Surface* surface, Play& play, std::string* why) {
+    if (!load_assets(surface, play.assets, why)) return false;
     play.layout = compute_layout(play.assets);
     const BestGame best = read_records().of(mode);
     play.best = BestMarks{best.score, best.level};
     new_wave(play.assets.enemy_types);
     if (campaign_finished()) return true;
-    if (!new_map()) return false;
+    if (!new_map(why)) return false;
     send_off_stranded_enemies();
     play.level_seen = data.level;
     return true;
@@ -252,7 +252,7 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
         see_enemies(play.step.enemies);
         play.step.shots.clear();
     } else {
-        if (!rules_step(play.assets.enemy_types, play.step)) return PassEnd::leave;
+        if (!rules_step(play.assets.enemy_types, play.step, &play.stopped_by)) return PassEnd::leave;
         if (play.step.wave_closed || play.step.level_advanced) play.save_due = true;
         notice_new_level(play);
     }
@@ -284,13 +284,18 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
 Outcome gameplay(SDL_Surface* surface) {
     record_touched = true;
     Play play;
-    if (!enter_play(surface, play)) return Outcome::back;
+    std::string why;
+    if (!enter_play(surface, play, &why)) {
+        menu_message = "Cannot start play: " + why;  // a start from the desktop has no terminal
+        return Outcome::back;
+    }
     frame_clock().start();
     for (;;) {
         if (game_over()) break;
         const PassEnd end = play_pass(surface, play);
         if (end == PassEnd::leave) {
             std::string error;
+            if (!play.stopped_by.empty()) menu_message = "Cannot play on: " + play.stopped_by;
             if (!save_as_play_goes(&error)) menu_message = "Cannot save: " + error;
             keep_records();
             return Outcome::back;

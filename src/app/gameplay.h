@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 
 #include "app/board_cursor.h"
 #include "app/outcome.h"
@@ -44,11 +45,12 @@ struct Play {
     // A wave closed or a level began: the record is written once the pass's frame is shown, so
     // that the write's time comes out of the wait before the next frame, not out of this one.
     bool save_due = false;
+    std::string stopped_by;  // why play could not go on (the next level's map), for the menu
 };
 
 // What every entry does before its first pass: the asset set-up, the first wave and the
-// level's map. False when play cannot start; the reason is on stderr.
-bool enter_play(SDL_Surface* surface, Play& play);
+// level's map. False when play cannot start; the reason is on stderr, and in *why when asked.
+bool enter_play(SDL_Surface* surface, Play& play, std::string* why = nullptr);
 
 enum class PassEnd { next, leave, quit };
 // One pass after the end test: the frame as the pass finds it, the rules' step (spawning and

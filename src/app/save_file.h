@@ -12,7 +12,8 @@
 std::string game_save_folder();
 inline const std::string save_folder = game_save_folder();
 inline const std::string save_path = save_folder + "/saved_data.pckl";
-// Where the Windows build writes its messages (a program with a window has no stderr there).
+// Where the desktop builds keep their messages: a start from the desktop's menu has no terminal,
+// and a Windows program with a window has no stderr.
 inline const std::string log_path = save_folder + "/vorrel28.log";
 
 // Writes the record atomically; false, with the reason, when it could not.

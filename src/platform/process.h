@@ -28,7 +28,9 @@ bool termination_requested();
 // The program is about to end with this status: output is flushed and, in a page (which cannot
 // close itself), the page is told that the game has ended.
 void announce_end(int status);
-// Windows programs with a window have no stderr: every line from now on goes to the log file at
-// path (appended; started afresh once it is large). Elsewhere stderr stays the terminal's or the
-// desktop's journal, and this does nothing.
-void keep_log(const std::string& path);
+// Every line on stderr from now on also goes to the log file at path (appended; started afresh
+// once it is past 1 MB), which begins each run with first_line, and into the recent messages
+// (platform/messages.h). A start from the desktop's menu has no terminal, and a Windows program
+// with a window has no stderr at all: there the log is where the lines go. The folder is made
+// when it is missing; a log that cannot be opened leaves stderr as it was. Not in a page.
+void keep_log(const std::string& path, const std::string& first_line);

@@ -1,6 +1,15 @@
-// The process on POSIX systems: termination signals.
+// The process on POSIX systems: termination signals, and stderr's copy in the log.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/messages.h"
 #include "platform/process.h"
 
 namespace {
@@ -59,4 +68,48 @@ bool termination_requested() { return termination_mark != 0; }
 // Ending a session on a POSIX desktop sends SIGTERM or SIGHUP, which arrive as the quit event.
 void save_when_session_ends(int (*)()) {}
 
-void keep_log(const std::string&) {}
+#ifdef __EMSCRIPTEN__
+void keep_log(const std::string&, const std::string&) {}
+#else
+namespace {
+
+constexpr off_t largest_log = 1 << 20;
+int log_fd = -1;
+
+void write_all(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// stderr's writes, as they come: to the terminal (or the journal) as before, to the log, and to
+// the recent messages.
+ssize_t tee_stderr(void*, const char* text, size_t size) {
+    write_all(STDERR_FILENO, text, size);
+    write_all(log_fd, text, size);
+    keep_in_recent_messages(text, size);
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void keep_log(const std::string& path, const std::string& first_line) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::u8path(path).parent_path(), ec);
+    struct stat info {};
+    const bool large = ::stat(path.c_str(), &info) == 0 && info.st_size > largest_log;
+    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (large ? O_TRUNC : 0), 0666);
+    if (log_fd < 0) return;
+    const std::string first = first_line + "\n";
+    write_all(log_fd, first.data(), first.size());
+    // glibc lets stderr be replaced: every fprintf(stderr, ...), SDL's included, comes here.
+    FILE* tee = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, tee_stderr, nullptr, nullptr});
+    if (!tee) return;
+    setvbuf(tee, nullptr, _IONBF, 0);  // unbuffered like stderr: a crash loses no line
+    stderr = tee;
+}
+#endif

@@ -72,7 +72,7 @@ void save_when_session_ends(int (*last_words)()) {
         info.info.win.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(session_window_procedure)));
 }
 
-void keep_log(const std::string& path) {
+void keep_log(const std::string& path, const std::string& first_line) {
     constexpr long long largest_log = 1 << 20;
     const std::wstring name = [&] {
         std::wstring text(path.size(), L'\0');
@@ -87,5 +87,7 @@ void keep_log(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA info{};
     const bool large = GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &info) &&
                        ((static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > largest_log;
-    if (_wfreopen(name.c_str(), large ? L"wb" : L"ab", stderr)) setvbuf(stderr, nullptr, _IONBF, 0);
+    if (!_wfreopen(name.c_str(), large ? L"wb" : L"ab", stderr)) return;
+    setvbuf(stderr, nullptr, _IONBF, 0);
+    std::fprintf(stderr, "%s\n", first_line.c_str());
 }

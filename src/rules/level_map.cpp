@@ -83,7 +83,7 @@ void scatter_water(Map& map, int64_t n) {
 
 std::string map_path(int64_t level) { return "./assets/maps/map_" + std::to_string(level) + ".txt"; }
 
-bool parse_map(int64_t level) {
+bool parse_map(int64_t level, std::string* reason) {
     const std::string path = map_path(level);
     std::string why;
     std::optional<Map> map;
@@ -93,6 +93,7 @@ bool parse_map(int64_t level) {
     }
     if (!map || !why.empty()) {
         std::fprintf(stderr, "vorrel 28: cannot play map %s: %s\n", path.c_str(), why.c_str());
+        if (reason) *reason = "cannot play map " + path + ": " + why;
         return false;
     }
     game_map = std::move(map);
@@ -153,10 +154,10 @@ void create_map() {
     game_map = std::move(map);
 }
 
-bool new_map() {
+bool new_map(std::string* why) {
     if (mode == Mode::endless) {
         create_map();
         return true;
     }
-    return parse_map(data.level);
+    return parse_map(data.level, why);
 }

@@ -6,9 +6,9 @@
 #include "rules/maps.h"
 
 // Campaign: reads the level's file; endless: generates a map. False (and game_map unchanged)
-// when the level's file cannot be played; the reason is on stderr.
-bool new_map();
-bool parse_map(int64_t level);
+// when the level's file cannot be played; the reason is on stderr, and in *why when asked.
+bool new_map(std::string* why = nullptr);
+bool parse_map(int64_t level, std::string* why = nullptr);
 // Endless: draw_map until the map is worth defending, and make it current.
 void create_map();
 // One map of the generator, draw for draw, whatever road it got.

@@ -8,9 +8,15 @@
 //
 // Integers are little-endian and fixed-width; a text is a u32 byte count and the bytes.
 // Every accepted file has exactly one encoding, so encode(decode(f)) == f.
+//
+// A saved campaign outlives the version that wrote it: the reader keeps one reader per format
+// version ever written (format_readers), each giving today's record, and the writer writes the
+// newest. A new version adds its reader; the old ones stay, converting what changed, and
+// tests/support/saves gets a file written by the game in the new version.
 #include "rules/save_format.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -20,7 +26,7 @@
 namespace {
 
 constexpr std::string_view save_magic = "VRL28SAV";
-constexpr uint32_t save_version = 1;
+constexpr uint32_t save_version = 1;  // what the writer writes: the newest
 constexpr uint32_t none_marker = 0xFFFFFFFFu;  // a tower without a target
 constexpr size_t header_size = 8 + 4;
 constexpr size_t crc_size = 4;
@@ -349,6 +355,34 @@ std::string check_record(const Record& record) {
     return why;
 }
 
+// Version 1: the record as it is today, field by field.
+bool read_version_1(Reader& in, Record& record) { return read_record(in, record); }
+
+struct FormatReader {
+    uint32_t version;
+    bool (*read)(Reader& in, Record& record);
+};
+
+// Every format version the game has ever written, oldest first, the newest last.
+constexpr FormatReader format_readers[] = {
+    {1, read_version_1},
+};
+static_assert(format_readers[std::size(format_readers) - 1].version == save_version,
+              "the writer writes the newest version the reader knows");
+
+const FormatReader* find_format_reader(uint32_t version) {
+    for (const FormatReader& reader : format_readers) {
+        if (reader.version == version) return &reader;
+    }
+    return nullptr;
+}
+
+std::string versions_read() {
+    const uint32_t oldest = format_readers[0].version;
+    if (oldest == save_version) return "version " + std::to_string(save_version);
+    return "versions " + std::to_string(oldest) + " to " + std::to_string(save_version);
+}
+
 std::optional<Record> refuse(std::string* error, const std::string& reason) {
     if (error) *error = reason;
     return std::nullopt;
@@ -371,17 +405,15 @@ std::optional<Record> decode_record(const std::string& bytes, std::string* error
     }
     if (bytes.compare(0, save_magic.size(), save_magic) != 0) return refuse(error, "not a vorrel 28 save file");
     const uint32_t version = get_u32(bytes, save_magic.size());
-    if (version != save_version) {
-        return refuse(error, "format version " + std::to_string(version) + ", this game reads version " +
-                                 std::to_string(save_version));
-    }
+    const FormatReader* format = find_format_reader(version);
+    if (!format) return refuse(error, "format version " + std::to_string(version) + ", this game reads " + versions_read());
     const size_t end = bytes.size() - crc_size;
     if (get_u32(bytes, end) != crc32(std::string_view(bytes).substr(0, end))) {
         return refuse(error, "damaged or cut short (checksum mismatch)");
     }
     Reader in(bytes, header_size, end);
     Record record;
-    if (!read_record(in, record)) return refuse(error, in.error());
+    if (!format->read(in, record)) return refuse(error, in.error());
     if (in.remaining() > 0) return refuse(error, std::to_string(in.remaining()) + " unexpected bytes after the record");
     const std::string why = check_record(record);
     if (!why.empty()) return refuse(error, why);

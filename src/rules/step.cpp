@@ -21,13 +21,13 @@ void close_wave(const KindList& kinds) {
 }
 
 // False when the next level's map cannot be played.
-bool advance_level() {
+bool advance_level(std::string* why) {
     if (data.wave <= 10) return true;
     data.wave = 1;
     data.level += 1;
     if (campaign_finished()) return true;  // the game-end sound comes with the credits
     play_sound(Sound::new_level);
-    return new_map();
+    return new_map(why);
 }
 
 // One movement tick of every enemy; the warning sounds once however many reach the exit.
@@ -56,7 +56,7 @@ void see_enemies(std::vector<SeenEnemy>& seen) {
     seen.resize(n);
 }
 
-bool rules_step(const KindList& kinds, StepReport& report) {
+bool rules_step(const KindList& kinds, StepReport& report, std::string* why) {
     report.shots.clear();
     report.spawned = report.wave_closed = report.level_advanced = false;
     if (wave_active) report.spawned = spawn_enemy(enemies);
@@ -65,7 +65,7 @@ bool rules_step(const KindList& kinds, StepReport& report) {
     report.wave_closed = wave_active && all_dead(active_enemies);
     if (report.wave_closed) close_wave(kinds);
     const int64_t level = data.level;
-    if (!advance_level()) return false;
+    if (!advance_level(why)) return false;
     report.level_advanced = data.level != level;
     if (wave_active) move_enemies();
     return true;

@@ -32,5 +32,6 @@ bool campaign_finished();
 void see_enemies(std::vector<SeenEnemy>& seen);
 
 // One frame of the rules. kinds are the enemy kinds the next wave is drawn from. False when the
-// next level's map cannot be played (the reason is on stderr): play cannot go on.
-bool rules_step(const KindList& kinds, StepReport& report);
+// next level's map cannot be played (the reason is on stderr, and in *why when asked): play
+// cannot go on.
+bool rules_step(const KindList& kinds, StepReport& report, std::string* why = nullptr);

@@ -188,11 +188,12 @@ bool build_enemies(SDL_Surface* surface, Assets& assets, std::string* error) {
 
 }  // namespace
 
-bool load_assets(SDL_Surface* surface, Assets& assets) {
+bool load_assets(SDL_Surface* surface, Assets& assets, std::string* why) {
     std::string error;
     build_selector(surface, assets);
     const bool ok = build_sprites(surface, assets, &error) && build_tiles(surface, assets, &error) &&
                     build_enemies(surface, assets, &error);
     if (!ok) std::fprintf(stderr, "vorrel 28: cannot start play: %s\n", error.c_str());
+    if (!ok && why) *why = error;
     return ok;
 }

@@ -31,6 +31,6 @@ struct Assets {
     std::vector<SurfacePtr> owned;  // every surface above, freed when the entry ends
 };
 
-// Builds every image of play from the files under ./assets. False, with one line on stderr,
-// when a fixed image is missing or no enemy image can be loaded.
-bool load_assets(SDL_Surface* surface, Assets& assets);
+// Builds every image of play from the files under ./assets. False, with one line on stderr (and
+// its reason in *why when asked), when a fixed image is missing or no enemy image can be loaded.
+bool load_assets(SDL_Surface* surface, Assets& assets, std::string* why = nullptr);

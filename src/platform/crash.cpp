@@ -1,0 +1,49 @@
+// The crash reports' portable half: finding a report the player has not been told of. A told
+// report is made read-only: the mark needs no other file, and a report is not edited anyway.
+#include "platform/crash.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// crash-YYYYMMDD-HHMMSS.txt, then -2, -3... within the same second: the time, then the number.
+std::pair<std::string, long> report_order(const fs::path& path) {
+    const std::string name = path.filename().u8string();
+    constexpr size_t stamp_end = 6 + 15;  // "crash-" and YYYYMMDD-HHMMSS
+    const std::string stamp = name.substr(0, stamp_end);
+    long n = 1;
+    if (name.size() > stamp_end + 4 && name[stamp_end] == '-') n = std::strtol(name.c_str() + stamp_end + 1, nullptr, 10);
+    return {stamp, n};
+}
+
+}  // namespace
+
+std::optional<std::string> untold_crash_report(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(fs::u8path(folder), ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::path> untold;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().u8string();
+        const bool report = name.rfind("crash-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt";
+        if (!report || !it->is_regular_file(ec)) continue;
+        const fs::perms perms = it->status(ec).permissions();
+        if ((perms & fs::perms::owner_write) != fs::perms::none) untold.push_back(it->path());
+    }
+    if (untold.empty()) return std::nullopt;
+    fs::path newest = untold.front();
+    for (const fs::path& path : untold) {
+        if (report_order(path) > report_order(newest)) newest = path;
+        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, ec);
+    }
+    return fs::weakly_canonical(newest, ec).u8string();
+}
