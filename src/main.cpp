@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "app/ended_save.h"
 #include "app/main_menu.h"
 #include "app/save_file.h"
 #include "app/settings.h"
@@ -51,6 +52,8 @@ int main(int, char** argv) {
     save_when_page_closes([] { save_on_quit(); });
 #endif
     load_settings();
+    // After a restart over a game that ended, "continue" would only show its credits again.
+    if (menu_message.empty()) menu_message = ended_save_words();
     open_audio();  // without it the game plays silently
     if (!open_game_font()) {
         show_start_failure(window_caption);

@@ -14,6 +14,7 @@
 #include "rules/config.h"
 #include "app/commands.h"
 #include "app/credits.h"
+#include "app/records.h"
 #include "app/gameplay.h"
 #include "app/input.h"
 #include "app/menu_actions.h"
@@ -108,6 +109,57 @@ TEST_F(CreditsTest, ThreeLinesThenAfterTheFiveSecondPauseTheFourthStackedByRende
         EXPECT_EQ(during_pause.ink, ink[0] + ink[1] + ink[2]) << "something else is drawn";
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(after_pause.lines[i], want[i]) << "line " << i + 1;
         EXPECT_EQ(after_pause.ink, ink[0] + ink[1] + ink[2] + ink[3]) << "something else is drawn";
+    }
+}
+
+// The free space above the score says what state the game is in, and below the last line what
+// the records hold; before any game and with nothing kept both stay empty, as above.
+TEST_F(CreditsTest, TheFreeSpaceSaysTheGamesStateAndTheRecords) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        const char* words;  // "" for none
+        bool records;
+    };
+    const Case cases[] = {
+        {"before any game", [] {}, "", false},
+        {"the core fell", [] {
+             data.core = 0;
+             data.level = 3;
+             data.wave = 5;
+             record_touched = true;
+         }, "The core fell on level 3, wave 5", false},
+        {"the campaign won", [] {
+             data.level = 11;
+             record_touched = true;
+         }, "All ten levels held: the campaign is won", false},
+        {"endless past the tenth level goes on", [] {
+             mode = Mode::endless;
+             data.level = 14;
+             record_touched = true;
+         }, "The game goes on: this is the score so far", false},
+        {"from the menu mid-game, with a record kept", [] {
+             record_touched = true;
+             note_records(Mode::campaign, 7820, 4);
+         }, "The game goes on: this is the score so far", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        std::filesystem::remove_all(std::filesystem::path(sandbox.root()) / "data");
+        c.prepare();
+        EXPECT_EQ(game_state_words(), c.words);
+        const std::vector<int> tops = expected_tops(credit_lines(data.score));
+        const int bottom = tops[3] + text_height(credit_lines(data.score)[3]);
+        int above = -1, below = -1;
+        clock.on_idle = [&](int) {
+            above = count_ink(surface, SDL_Rect{0, 0, 1000, tops[0]});
+            below = count_ink(surface, SDL_Rect{0, bottom, 1000, 800 - bottom});
+            push_key(SDLK_a);
+        };
+        EXPECT_EQ(credits(surface), Outcome::back);
+        EXPECT_EQ(above > 0, *c.words != '\0') << above;
+        EXPECT_EQ(below > 0, c.records) << below;
     }
 }
 

@@ -41,7 +41,8 @@ press Up
 wait_arrow "$top0" 20 "Up after Down" || die "arrow did not return to the first entry"
 
 # ---- credits: the first three lines, the 5 s pause that swallows keys, then a key back ----
-menu_ink=$(ink_box 1000x800+0+0)
+# The entries and the arrow, above the hint line of keys at the foot.
+menu_ink=$(ink_box 1000x760+0+0)
 [ "${menu_ink%%x*}" -lt 400 ] 2>/dev/null || fail "menu ink box $menu_ink, expected under 400 px wide"
 press Down Down Down
 wait_arrow $((top0 + 3 * line)) 20 "three Downs to \"credits\"" || die "cannot reach \"credits\""
@@ -165,7 +166,7 @@ press f
 wait_region_change $mark_region "$no_mark" 20 "the 2x mark after F in the scaled window" >/dev/null
 shot "$E2E_TMP/bar-click.png"
 check_colour_in "$E2E_TMP/bar-click.png" "selector after a click on the bar" 808 396 240,240,240
-press f
+press f f  # 3x, then 1x again
 deadline=$((SECONDS + 20))
 while [ "$(region_hash $mark_region)" != "$no_mark" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
 [ "$(region_hash $mark_region)" = "$no_mark" ] || fail "the 2x mark stayed after F again"

@@ -162,8 +162,12 @@ TEST_F(MenuTest, EscapeFromPlayReturnsToTheMenuOnTheEntryThatStartedIt) {
     }
 }
 
+// The band at the frame's foot that holds the hint line of keys.
+constexpr SDL_Rect foot{0, 760, 1000, 40};
+constexpr SDL_Rect above_foot{0, 0, 1000, foot.y};
+
 // The five entries centred on x = 500, one line height apart from y = 400 - L, and the arrow
-// centred on x = 400 level with the selected entry; nothing else is drawn.
+// centred on x = 400 level with the selected entry; nothing else is drawn above the hint line.
 TEST_F(MenuTest, EntriesAndArrowSitWhereTheLineHeightPutsThem) {
     const int line = line_height();
     const Uint32 format = surface->format->format;
@@ -191,7 +195,7 @@ TEST_F(MenuTest, EntriesAndArrowSitWhereTheLineHeightPutsThem) {
         EXPECT_NEAR((arrow_want.left + arrow_want.right) / 2.0, 400.0, 3.0);
         expected_ink += arrow.ink_pixels;
 
-        EXPECT_EQ(count_ink(surface, SDL_Rect{0, 0, 1000, 800}), expected_ink) << "something else is drawn";
+        EXPECT_EQ(count_ink(surface, above_foot), expected_ink) << "something else is drawn";
         EXPECT_TRUE(same_color(read_pixel(surface, 0, 0), SDL_Color{20, 20, 20, 255}));
         EXPECT_TRUE(same_color(read_pixel(surface, 999, 799), SDL_Color{20, 20, 20, 255}));
     }
@@ -255,7 +259,7 @@ TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
     };
     const int line = line_height();
     const SDL_Rect entries{0, 0, 1000, 400 + 4 * line};
-    const SDL_Rect below{0, entries.h, 1000, 800 - entries.h};
+    const SDL_Rect below{0, entries.h, 1000, foot.y - entries.h};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
@@ -279,6 +283,27 @@ TEST_F(MenuTest, TheMessageLineSaysWhyAndGoesAtTheNextKey) {
         EXPECT_EQ(count_ink(surface, below), 0) << "the message stayed after a key";
         EXPECT_EQ(menu.selected(), (c.selected + 4) % 5) << "the key did its own work too";
     }
+}
+
+// The hint line at the foot names the keys, and says "sound off" from the pass after M turned
+// it off until M turns it on again; nothing of it reaches the entries' part of the frame.
+TEST_F(MenuTest, TheHintLineAtTheFootNamesTheKeysAndTheSoundSwitch) {
+    MainMenu menu(surface);
+    run(menu, {{}});
+    const int sound_on_ink = count_ink(surface, foot);
+    const InkBox sound_on_box = ink_box(surface, foot);
+    EXPECT_GT(sound_on_ink, 0) << "no hint line";
+    EXPECT_GE(sound_on_box.top, foot.y);
+    run(menu, {{key(SDLK_m)}, {}});
+    ASSERT_FALSE(sound_on);
+    const InkBox sound_off_box = ink_box(surface, foot);
+    EXPECT_GT(count_ink(surface, foot), sound_on_ink) << "\"sound off\" did not appear";
+    EXPECT_LT(sound_off_box.left, sound_on_box.left) << "the longer line stays centred";
+    run(menu, {{key(SDLK_m)}, {}});
+    ASSERT_TRUE(sound_on);
+    EXPECT_EQ(count_ink(surface, foot), sound_on_ink) << "\"sound off\" stayed with sound on";
+    EXPECT_NE(menu_hint().find("Return"), std::string::npos);
+    EXPECT_EQ(menu_hint().find("sound off"), std::string::npos);
 }
 
 // A broken map or image stops "new", "continue" and "endless" before play, or play at the next
@@ -328,7 +353,7 @@ TEST_F(MenuTest, WhatStopsPlayIsSaidOnTheMessageLine) {
         EXPECT_NE(printed.find(reason), std::string::npos) << printed;
         EXPECT_EQ(clock.starts - starts, c.play_begins ? 1 : 0);
         const int line = line_height();
-        EXPECT_GT(count_ink(surface, SDL_Rect{0, 400 + 4 * line, 1000, 800 - 400 - 4 * line}), 0) << "no message line";
+        EXPECT_GT(count_ink(surface, SDL_Rect{0, 400 + 4 * line, 1000, foot.y - 400 - 4 * line}), 0) << "no message line";
     }
 }
 

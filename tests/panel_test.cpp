@@ -71,12 +71,14 @@ TEST_F(PanelTest, UnderTheMouseItSaysWhatAClickThereWouldDo) {
     };
     const Case cases[] = {
         {"blue level 1", [] { blue_tower_at_level(1); data.money = 25; }, {3, 2},
-         {"Here: blue tower", "level 1 of 5, damage 1", "upgrade: 25 money", "level 2: damage 2–6", "reach:"}},
+         {"Here: blue tower", "level 1 of 5, damage 1", "right click: sell for 5", "upgrade: 25 money",
+          "level 2: damage 2–6", "reach:"}},
         {"blue level 2, a money short", [] { blue_tower_at_level(2); data.money = 74; }, {3, 2},
          {"Here: blue tower", "upgrade: need 75 money"}},
         {"blue level 3", [] { blue_tower_at_level(3); data.money = 150; }, {3, 2}, {"upgrade: 150 money"}},
         {"blue level 4", [] { blue_tower_at_level(4); data.money = 0; }, {3, 2}, {"upgrade: need 250 money"}},
-        {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2}, {"Here: blue tower", "at its top level"}},
+        {"blue level 5", [] { blue_tower_at_level(5); }, {3, 2},
+         {"Here: blue tower", "right click: sell for 255", "at its top level"}},
         {"white level 1: the next level reaches no further", [] {
              data.towers.emplace_back(Pos{2, 1}, "white");
              data.money = 20;
@@ -149,6 +151,12 @@ TEST_F(PanelTest, TheSelectedKindAndTheWaveAreAlwaysThere) {
              enemies = {"imp", "bat", "imp", "owl"};
          }, {"Selected: red (key 2)", "price 10, damage 2", "Wave 1-1 running", "4 still to come, 3 kinds",
              "health 1 to 6"}},
+        // A count of 0 is said in words; "0 still to come, 0 kinds" read as a fault.
+        {"a running wave whose queue is empty", [] {
+             wave_active = true;
+             enemies.clear();
+         }, {"Wave 1-1 running", "all have entered"}},
+        {"a wave with no enemies", [] { enemies.clear(); }, {"Next wave: 1-1", "no enemies"}},
         {"few-of-many that drew one kind says one kind", [] {
              tactic = Tactic::few_of_many;
              enemies = KindList(12, "owl");
@@ -172,7 +180,9 @@ TEST_F(PanelTest, EveryLineStaysInThePanel) {
     blue_tower_at_level(4);
     tactic = Tactic::large_hp;
     const SDL_Rect panel = play_layout().panel;
-    const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789});
+    for (int64_t column = 5; column < 19; ++column) data.towers.emplace_back(Pos{column, 9}, "red");  // stranded
+    const PanelFacts facts = panel_facts(tile_middle({3, 2}), Refusal{Refusal::Why::money, 123456789}, 123457,
+                                         BestMarks{123456789012, 123456});
     for (const PanelLine& line : panel_picture(panel, facts).lines) {
         SurfacePtr image = render_text_sized(line.text, line.color, line.size);
         ASSERT_TRUE(image) << line.text;
@@ -192,7 +202,9 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
     };
     const Case cases[] = {
         {"floor without money", [] { data.money = 9; }, {5, 3}, Refusal::Why::money, "need 10 money"},
-        {"wall, money or not", [] { data.money = 0; }, {8, 2}, Refusal::Why::not_floor, "not a floor tile"},
+        // The money first, as the rules look: below the price the tile is not read at all.
+        {"wall without money", [] { data.money = 9; }, {8, 2}, Refusal::Why::money, "need 10 money"},
+        {"wall with money", [] { data.money = 10; }, {8, 2}, Refusal::Why::not_floor, "not a floor tile"},
         {"road", [] { data.money = 100; }, {6, 4}, Refusal::Why::not_floor, "not a floor tile"},
         {"a cell the map does not have", [] { data.money = 100; }, {3, 8}, Refusal::Why::not_floor, "not a floor tile"},
         {"upgrade without money", [] {
@@ -224,27 +236,34 @@ TEST_F(PanelTest, ARefusedClickSaysWhy) {
 }
 
 // In play the reason shows from the frame after the click for three seconds of the clock, at
-// 1x and at 2x alike (twice the passes then), and a click that builds takes it away at once.
-TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEitherSpeed) {
+// every speed alike (more passes at 2x and 3x, fewer at half speed), and a click that builds
+// takes it away at once.
+TEST_F(PanelTest, TheReasonShowsForThreeSecondsAtEverySpeed) {
     SDL_Surface* surface = test_surface();
-    for (const bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "2x" : "1x");
+    struct Case {
+        const char* name;
+        Speed speed;
+        int passes;  // in three seconds
+    };
+    for (const Case& c : {Case{"1x", Speed::normal, 180}, Case{"2x", Speed::double_speed, 360},
+                          Case{"3x", Speed::triple_speed, 540}, Case{"half", Speed::half, 90}}) {
+        SCOPED_TRACE(c.name);
         reset_state();
         SetUp();
         ScriptedClock clock;
         Play play;
         ASSERT_TRUE(enter_play(surface, play));
-        play.fast_forward = fast;
+        play.speed = c.speed;
         game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X"});
         data.money = 0;
         const SDL_Point at = tile_middle({5, 1});
         push_click(at);
         ASSERT_EQ(play_pass(surface, play), PassEnd::next);  // handles the click
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money);
-        const int passes = fast ? 2 * 180 : 180;  // three seconds of shown frames
+        const int passes = c.passes;  // three seconds of shown frames
         for (int pass = 1; pass < passes; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::money) << "gone before three seconds";
-        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at either speed";
+        EXPECT_EQ(clock.now_ms(), 3000u) << "three seconds shown, at every speed";
         ASSERT_EQ(play_pass(surface, play), PassEnd::next);
         EXPECT_EQ(play.cache.refusal.why, Refusal::Why::none) << "still there after three seconds";
         // Refused again, then a click that builds: the old reason would now be wrong.
@@ -300,7 +319,7 @@ TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
     EXPECT_TRUE(shows(lines, "Level 2 begins")) << joined(lines);
     EXPECT_TRUE(shows(lines, "towers stay where they stand")) << joined(lines);
     EXPECT_EQ(data.towers.front().pos(), (Pos{3, 3}));
-    play.fast_forward = true;  // seconds of the clock, not passes
+    play.speed = Speed::double_speed;  // seconds of the clock, not passes
     const uint64_t start = clock.now_ms();
     int passes = 0;
     while (clock.now_ms() + 20 < start + 5000) {
@@ -311,6 +330,48 @@ TEST_F(PanelTest, ANewLevelSaysSoForAFewSeconds) {
     EXPECT_GT(passes, 5 * 60 + 60) << "at 2x, five seconds hold more than 300 passes";
     for (int pass = 0; pass < 4; ++pass) ASSERT_EQ(play_pass(surface, play), PassEnd::next);
     EXPECT_EQ(play.cache.new_level, 0) << "still there after five seconds";
+}
+
+// The new level comes first and larger, with the towers the new road left behind; the sale's
+// words follow the count.
+TEST_F(PanelTest, ANewLevelLeadsThePanelWithTheStrandedTowers) {
+    game_map = make_map({"####################", "#...................", "E>>>>>>>>>>>>>>>>>>X",
+                         "#...................", "#..................."});
+    struct Case {
+        const char* name;
+        std::vector<Pos> towers;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {"none stranded", {{3, 1}, {4, 3}}, {"Level 3 begins", "towers stay where they stand"},
+         {"beside no road:", "right click sells it", "right click sells them"}},
+        {"one", {{3, 1}, {4, 4}}, {"1 tower now stands", "beside no road:", "right click sells it"}, {}},
+        {"two", {{3, 4}, {5, 4}, {6, 1}}, {"2 towers now stand", "beside no road:", "right click sells them"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.towers.clear();
+        for (const Pos& p : c.towers) data.towers.emplace_back(p, "white");
+        const SDL_Rect panel = play_layout().panel;
+        const PanelPicture picture = panel_picture(panel, panel_facts(std::nullopt, Refusal{}, 3));
+        ASSERT_FALSE(picture.lines.empty());
+        EXPECT_EQ(picture.lines.front().text, "Level 3 begins") << "the top line";
+        EXPECT_GT(picture.lines.front().size, picture.lines[1].size) << "larger than the rest";
+        std::vector<std::string> lines;
+        for (const PanelLine& line : picture.lines) lines.push_back(line.text);
+        for (const std::string& text : c.shown) EXPECT_TRUE(shows(lines, text)) << text << " in " << joined(lines);
+        for (const std::string& text : c.hidden) EXPECT_FALSE(shows(lines, text)) << text;
+        // Without the new level the panel starts with the selected kind, as always.
+        EXPECT_EQ(lines_of(panel_facts(std::nullopt, Refusal{})).front(), "Selected: white (key 1)");
+    }
+}
+
+TEST_F(PanelTest, TheBestGameKeptShowsOnceThereIsOne) {
+    EXPECT_FALSE(shows(lines_of(panel_facts(std::nullopt, Refusal{})), "best: 0, level 0"));
+    const std::vector<std::string> lines = lines_of(panel_facts(std::nullopt, Refusal{}, 0, BestMarks{7820, 4}));
+    EXPECT_TRUE(shows(lines, "best: 7820, level 4")) << joined(lines);
+    EXPECT_NE(panel_facts(std::nullopt, Refusal{}, 0, BestMarks{7820, 4}), panel_facts(std::nullopt, Refusal{}))
+        << "a new best redraws the panel";
 }
 
 double luminance(SDL_Color c) {

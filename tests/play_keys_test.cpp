@@ -90,7 +90,7 @@ struct KeyCase {
     const char* tower_type;
     bool wave_active;
     bool sound_on;
-    bool fast_forward;
+    Speed speed;
     bool left;
     Sounds sounds;
 };
@@ -101,39 +101,49 @@ TEST_F(PlayKeysTest, EachKeyDoesItsOneThingWhereTheClicksAreHandled) {
     const Sounds none{};
     const Sounds wave{Sound::wave_start};
     const KeyCase cases[] = {
-        {"1 selects white", "green", false, {key(SDLK_1)}, "white", false, true, false, false, none},
-        {"2 selects red", "white", false, {key(SDLK_2)}, "red", false, true, false, false, none},
-        {"3 selects blue", "white", false, {key(SDLK_3)}, "blue", false, true, false, false, none},
-        {"4 selects green", "white", false, {key(SDLK_4)}, "green", false, true, false, false, none},
-        {"keypad 3 selects blue", "white", false, {key(SDLK_KP_3)}, "blue", false, true, false, false, none},
-        {"a kind already selected stays", "red", false, {key(SDLK_2)}, "red", false, true, false, false, none},
-        {"the key after the last kind's is no kind", "red", false, {key(tower_kinds[tower_kind_count - 1].key + 1)}, "red", false, true, false, false, none},
-        {"held 3 does nothing", "white", false, {held(SDLK_3)}, "white", false, true, false, false, none},
-        {"click, then 1", "white", false, {selector_click, key(SDLK_1)}, "white", false, true, false, false, none},
-        {"1, then click", "green", false, {key(SDLK_1), selector_click}, "red", false, true, false, false, none},
-        {"space starts a wave", "white", false, {key(SDLK_SPACE)}, "white", true, true, false, false, wave},
-        {"space while a wave runs", "white", true, {key(SDLK_SPACE)}, "white", true, true, false, false, none},
-        {"space after the wave button", "white", false, {wave_click, key(SDLK_SPACE)}, "white", true, true, false,
+        {"1 selects white", "green", false, {key(SDLK_1)}, "white", false, true, Speed::normal, false, none},
+        {"2 selects red", "white", false, {key(SDLK_2)}, "red", false, true, Speed::normal, false, none},
+        {"3 selects blue", "white", false, {key(SDLK_3)}, "blue", false, true, Speed::normal, false, none},
+        {"4 selects green", "white", false, {key(SDLK_4)}, "green", false, true, Speed::normal, false, none},
+        {"keypad 3 selects blue", "white", false, {key(SDLK_KP_3)}, "blue", false, true, Speed::normal, false, none},
+        {"a kind already selected stays", "red", false, {key(SDLK_2)}, "red", false, true, Speed::normal, false, none},
+        {"the key after the last kind's is no kind", "red", false, {key(tower_kinds[tower_kind_count - 1].key + 1)}, "red", false, true, Speed::normal, false, none},
+        {"held 3 does nothing", "white", false, {held(SDLK_3)}, "white", false, true, Speed::normal, false, none},
+        {"click, then 1", "white", false, {selector_click, key(SDLK_1)}, "white", false, true, Speed::normal, false, none},
+        {"1, then click", "green", false, {key(SDLK_1), selector_click}, "red", false, true, Speed::normal, false, none},
+        {"space starts a wave", "white", false, {key(SDLK_SPACE)}, "white", true, true, Speed::normal, false, wave},
+        {"space while a wave runs", "white", true, {key(SDLK_SPACE)}, "white", true, true, Speed::normal, false, none},
+        {"space after the wave button", "white", false, {wave_click, key(SDLK_SPACE)}, "white", true, true, Speed::normal,
          false, wave},
-        {"held space does nothing", "white", false, {held(SDLK_SPACE)}, "white", false, true, false, false, none},
-        {"m turns sound off", "white", false, {key(SDLK_m)}, "white", false, false, false, false, none},
-        {"m twice turns it on again", "white", false, {key(SDLK_m), key(SDLK_m)}, "white", false, true, false,
+        {"held space does nothing", "white", false, {held(SDLK_SPACE)}, "white", false, true, Speed::normal, false, none},
+        {"m turns sound off", "white", false, {key(SDLK_m)}, "white", false, false, Speed::normal, false, none},
+        {"m twice turns it on again", "white", false, {key(SDLK_m), key(SDLK_m)}, "white", false, true, Speed::normal,
          false, none},
         {"sound off before space: silent", "white", false, {key(SDLK_m), key(SDLK_SPACE)}, "white", true, false,
-         false, false, none},
-        {"held m does nothing", "white", false, {held(SDLK_m)}, "white", false, true, false, false, none},
-        {"f turns fast-forward on", "white", false, {key(SDLK_f)}, "white", false, true, true, false, none},
-        {"f twice turns it off", "white", false, {key(SDLK_f), key(SDLK_f)}, "white", false, true, false, false, none},
-        {"held f does nothing", "white", false, {held(SDLK_f)}, "white", false, true, false, false, none},
-        {"other keys do nothing", "white", false, {key(SDLK_a), key(SDLK_RETURN), key(SDLK_0)}, "white", false, true,
-         false, false, none},
-        {"2, escape, 3", "white", false, {key(SDLK_2), key(SDLK_ESCAPE), key(SDLK_3)}, "red", false, true, false,
-         true, none},
-        {"escape, space", "white", false, {key(SDLK_ESCAPE), key(SDLK_SPACE)}, "white", false, true, false, true,
+         Speed::normal, false, none},
+        {"held m does nothing", "white", false, {held(SDLK_m)}, "white", false, true, Speed::normal, false, none},
+        {"f: 2x", "white", false, {key(SDLK_f)}, "white", false, true, Speed::double_speed, false, none},
+        {"f twice: 3x", "white", false, {key(SDLK_f), key(SDLK_f)}, "white", false, true, Speed::triple_speed, false, none},
+        {"f three times: 1x again", "white", false, {key(SDLK_f), key(SDLK_f), key(SDLK_f)}, "white", false, true,
+         Speed::normal, false, none},
+        {"s halves the speed", "white", false, {key(SDLK_s)}, "white", false, true, Speed::half, false, none},
+        {"s twice: 1x again", "white", false, {key(SDLK_s), key(SDLK_s)}, "white", false, true, Speed::normal, false,
          none},
-        {"space, escape", "white", false, {key(SDLK_SPACE), key(SDLK_ESCAPE)}, "white", true, true, false, true,
+        {"f from half speed: 1x", "white", false, {key(SDLK_s), key(SDLK_f)}, "white", false, true, Speed::normal,
+         false, none},
+        {"s from 3x: half", "white", false, {key(SDLK_f), key(SDLK_f), key(SDLK_s)}, "white", false, true,
+         Speed::half, false, none},
+        {"held s does nothing", "white", false, {held(SDLK_s)}, "white", false, true, Speed::normal, false, none},
+        {"held f does nothing", "white", false, {held(SDLK_f)}, "white", false, true, Speed::normal, false, none},
+        {"other keys do nothing", "white", false, {key(SDLK_a), key(SDLK_RETURN), key(SDLK_0)}, "white", false, true,
+         Speed::normal, false, none},
+        {"2, escape, 3", "white", false, {key(SDLK_2), key(SDLK_ESCAPE), key(SDLK_3)}, "red", false, true, Speed::normal,
+         true, none},
+        {"escape, space", "white", false, {key(SDLK_ESCAPE), key(SDLK_SPACE)}, "white", false, true, Speed::normal, true,
+         none},
+        {"space, escape", "white", false, {key(SDLK_SPACE), key(SDLK_ESCAPE)}, "white", true, true, Speed::normal, true,
          wave},
-        {"escape, m", "white", false, {key(SDLK_ESCAPE), key(SDLK_m)}, "white", false, true, false, true, none},
+        {"escape, m", "white", false, {key(SDLK_ESCAPE), key(SDLK_m)}, "white", false, true, Speed::normal, true, none},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +163,7 @@ TEST_F(PlayKeysTest, EachKeyDoesItsOneThingWhereTheClicksAreHandled) {
         EXPECT_EQ(tower_type, c.tower_type);
         EXPECT_EQ(wave_active, c.wave_active);
         EXPECT_EQ(sound_on, c.sound_on);
-        EXPECT_EQ(play->fast_forward, c.fast_forward);
+        EXPECT_EQ(play->speed, c.speed);
         EXPECT_EQ(recorder.take(), c.sounds);
     }
 }
@@ -247,10 +257,11 @@ RulesState rules_state() {
 struct Timed {
     int passes = 0;
     int frames = 0;
+    uint64_t ms = 0;  // the clock's time they took
     RulesState state{};
 };
 
-Timed run_passes(SDL_Surface* surface, bool fast, int passes, ScriptedClock& clock) {
+Timed run_passes(SDL_Surface* surface, const std::vector<SDL_Keycode>& speed_keys, int passes, ScriptedClock& clock) {
     reset_state();
     clear_events();
     SeededRandom random(3);
@@ -258,35 +269,50 @@ Timed run_passes(SDL_Surface* surface, bool fast, int passes, ScriptedClock& clo
     Play play;
     EXPECT_TRUE(enter_play(surface, play));
     clock.ticks = 0;
+    clock.slow_sixtieths = 0;
     clock.on_tick = nullptr;
     data.money = 200;
     for (int64_t column = 1; column <= 4; ++column) push_click(tile_middle({column, 1}));  // row 1 of fixture map 1
     push_key(SDLK_SPACE);
-    if (fast) push_key(SDLK_f);
+    for (const SDL_Keycode key : speed_keys) push_key(key);
     Timed timed;
     for (; timed.passes < passes; ++timed.passes) {
         if (timed.passes > 0 && !wave_active) push_key(SDLK_SPACE);  // the next wave at once
         if (play_pass(surface, play) != PassEnd::next) break;
     }
     timed.frames = clock.ticks;
+    timed.ms = clock.now_ms();
     timed.state = rules_state();
     return timed;
 }
 
-// Fast-forward: over the same seconds of the frame clock, twice the passes of the rules, and
-// after as many passes, the very same game: no pass skipped or doubled as the timers see it.
-TEST_F(PlayKeysTest, FastForwardRunsTwiceThePassesPerSecondOfTheSameGame) {
-    const int seconds = 6;
-    const int passes = 2 * 60 * seconds;
-    const Timed normal = run_passes(surface, false, passes, clock);
-    const Timed fast = run_passes(surface, true, passes, clock);
-    ASSERT_EQ(normal.passes, passes);
-    ASSERT_EQ(fast.passes, passes);
-    EXPECT_EQ(normal.frames, 2 * 60 * seconds) << "one frame shown per pass";
-    EXPECT_EQ(fast.frames, 60 * seconds) << "fast-forward: the same passes in half the frames";
-    EXPECT_TRUE(normal.state == fast.state) << "the rules saw the passes differently";
+// Every speed: after as many passes, the very same game (no pass skipped or doubled as the
+// timers see it), in its own share of frames and seconds of the frame clock.
+TEST_F(PlayKeysTest, EverySpeedRunsTheSamePassesInItsOwnTime) {
+    const int passes = 6 * 60 * 6;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Keycode> keys;
+        int frames;
+        uint64_t ms;
+    };
+    const Case cases[] = {
+        {"1x", {}, passes, 36000},
+        {"2x", {SDLK_f}, passes / 2, 18000},
+        {"3x", {SDLK_f, SDLK_f}, passes / 3, 12000},
+        {"half", {SDLK_s}, passes, 72000},
+    };
+    const Timed normal = run_passes(surface, {}, passes, clock);
     EXPECT_GE(normal.state.wave, 2) << "a wave ran and closed";
     EXPECT_GT(normal.state.score, 0) << "the towers fired";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Timed timed = run_passes(surface, c.keys, passes, clock);
+        ASSERT_EQ(timed.passes, passes);
+        EXPECT_EQ(timed.frames, c.frames);
+        EXPECT_EQ(timed.ms, c.ms);
+        EXPECT_TRUE(timed.state == normal.state) << "the rules saw the passes differently";
+    }
 }
 
 // The frame of a pass before any new key is exactly the frame of before: the background and the
@@ -320,10 +346,17 @@ TEST_F(PlayKeysTest, AFrameWithoutNewKeysIsTheFrameOfBeforeAndTheMarkerCoversNot
     }
     EXPECT_GT(marked, 20) << "no marker while fast-forward is on";
 
-    push_key(SDLK_f);
-    ASSERT_EQ(play_pass(surface, *play), PassEnd::next);
-    ASSERT_EQ(play_pass(surface, *play), PassEnd::next);
-    EXPECT_TRUE(pixels_of(surface) == plain) << "the marker stays after fast-forward is off";
+    // 3x, half speed: each its own mark in the same place; back at 1x none.
+    std::vector<std::vector<Uint8>> marks{pixels_of(surface)};
+    for (const SDL_Keycode key : {SDLK_f, SDLK_s, SDLK_s}) {
+        push_key(key);
+        for (int pass = 0; pass < 6; ++pass) ASSERT_EQ(play_pass(surface, *play), PassEnd::next);
+        marks.push_back(pixels_of(surface));
+    }
+    EXPECT_FALSE(marks[1] == marks[0]) << "3x shows as 2x did";
+    EXPECT_FALSE(marks[2] == marks[1]) << "half speed shows as 3x did";
+    EXPECT_FALSE(marks[2] == plain) << "no mark at half speed";
+    EXPECT_TRUE(marks[3] == plain) << "a mark stays back at 1x";
 }
 
 // Leaving play ends fast-forward: after Escape, and after a game that ended on the credits, the

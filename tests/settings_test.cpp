@@ -75,8 +75,9 @@ TEST_F(SettingsTest, StartUpReadsTheFileOrFallsBackToSoundOnWithOneLine) {
          "vorrel 28: settings: ../data/settings.txt: not \"sound on\" or \"sound off\"; sound is on"},
         {"damaged", "sound of\n", true,
          "vorrel 28: settings: ../data/settings.txt: not \"sound on\" or \"sound off\"; sound is on"},
-        {"two settings", "sound off\nsound on\n", true,
-         "vorrel 28: settings: ../data/settings.txt: not \"sound on\" or \"sound off\"; sound is on"},
+        {"two sound lines", "sound off\nsound on\n", true,
+         "vorrel 28: settings: ../data/settings.txt: after the sound line, not \"tab view kept\" or nothing; sound is on"},
+        {"with Tab's view kept", "sound off\ntab view kept\n", false, nullptr},
         {"a folder in its place", "/", true,
          "vorrel 28: settings: ../data/settings.txt is a folder, not a file; sound is on"},
     };
@@ -125,6 +126,29 @@ TEST_F(SettingsTest, TogglingWritesTheChoiceForTheNextRunAndLeavesTheSaveAlone) 
         ++files;
     }
     EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+// T keeps Tab's view on for the next run too; off again, the file is the sound line alone, as
+// every earlier version wrote it. A damaged file lets the view go with the sound's default.
+TEST_F(SettingsTest, TheKeptTabViewIsWrittenAndReadBack) {
+    fs::create_directories(data_folder());
+    toggle_facts_kept();
+    EXPECT_TRUE(facts_kept);
+    EXPECT_EQ(read_bytes(settings_file()), "sound on\ntab view kept\n");
+    facts_kept = false;
+    load_settings();
+    EXPECT_TRUE(facts_kept) << "read back as written";
+    toggle_sound();
+    EXPECT_EQ(read_bytes(settings_file()), "sound off\ntab view kept\n") << "M keeps the view's line";
+    toggle_facts_kept();
+    EXPECT_EQ(read_bytes(settings_file()), "sound off\n");
+    std::ofstream(settings_file(), std::ios::binary) << "sound off\ntab view kep\n";
+    facts_kept = true;
+    testing::internal::CaptureStderr();
+    load_settings();
+    EXPECT_EQ(game_lines(testing::internal::GetCapturedStderr()).size(), 1u);
+    EXPECT_FALSE(facts_kept);
+    EXPECT_TRUE(sound_on);
 }
 
 // A settings file that cannot be written: sound still turns off and on for this run, and the

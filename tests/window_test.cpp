@@ -289,7 +289,7 @@ TEST_F(WindowTest, TheMenuKeepsAnsweringAndShowingThroughSizeChanges) {
         EXPECT_EQ(menu.pass(), Outcome::back);
         selected = (selected + 1) % 5;
         EXPECT_EQ(menu.selected(), selected);
-        const InkBox arrow = ink_box(frame, SDL_Rect{380, 0, 40, 800});
+        const InkBox arrow = ink_box(frame, SDL_Rect{380, 0, 40, 760});  // above the hint line at the foot
         const int entry_top = 400 + (selected - 1) * line_height();
         EXPECT_GE(arrow.top, entry_top);
         EXPECT_LT(arrow.bottom, entry_top + line_height());

@@ -293,7 +293,21 @@ bool play_wave(const KindList& kinds) {
     return false;
 }
 
-Run play_campaign(const Strategy& strategy, const KindList& kinds) {
+// Which towers a strategy sells at a new level, before it spends.
+enum class Sells { none, beside_no_road, reaching_no_road };
+
+// beside_no_road: every tower the panel counts (no road tile among its eight neighbours);
+// reaching_no_road: only those whose own reach, as upgraded, touches no road cell.
+void sell_stranded(Sells sells, const std::vector<Pos>& path) {
+    std::vector<Pos> tiles;
+    for (const Tower& t : data.towers) {
+        const bool sell = sells == Sells::beside_no_road ? stranded(t) : cover(path, t.pos(), t.range) == 0;
+        if (sell) tiles.push_back(t.pos());
+    }
+    for (const Pos& p : tiles) sell_tower(p);
+}
+
+Run play_campaign(const Strategy& strategy, Sells sells, const KindList& kinds) {
     Run run;
     reset_state();
     mode = Mode::campaign;
@@ -306,6 +320,7 @@ Run play_campaign(const Strategy& strategy, const KindList& kinds) {
         const int64_t level = data.level;
         const std::vector<Pos> path = route_from_entrance(*game_map);
         const int64_t core_before = data.core;
+        if (sells != Sells::none && level > 1) sell_stranded(sells, path);
         const auto level_ends = [&] {
             run.levels.push_back({core_before - std::max<int64_t>(data.core, 0), data.towers.size()});
         };
@@ -342,10 +357,10 @@ double median(std::vector<int64_t> v) {
     return v.size() % 2 ? static_cast<double>(v[h]) : static_cast<double>(v[h - 1] + v[h]) / 2;
 }
 
-void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
+void print_table(const std::string& name, const std::vector<Run>& runs) {
     size_t won = 0, stuck = 0;
     for (const Run& r : runs) won += r.won, stuck += r.stuck;
-    std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", strategy.name, won, runs.size(),
+    std::printf("### %s: campaign won in %zu of %zu runs (%.0f %%)%s\n\n", name.c_str(), won, runs.size(),
                 100.0 * static_cast<double>(won) / static_cast<double>(runs.size()), stuck ? ", some stuck" : "");
     std::printf("| level | runs reaching | end there | lose a core | core lost: mean | median | towers standing |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
@@ -379,7 +394,7 @@ void print_table(const Strategy& strategy, const std::vector<Run>& runs) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder holding assets> [first seed] [runs] [strategy[+sell|+sell-unreaching] ...]\n", argv[0]);
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -388,14 +403,29 @@ int main(int argc, char** argv) {
     }
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 28;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100;
-    std::vector<const Strategy*> chosen;
+    // A strategy named with "+sell" also sells, at every new level, the towers beside no road;
+    // with "+sell-unreaching" only those whose own reach touches no road.
+    struct Choice {
+        const Strategy* strategy;
+        Sells sells;
+        std::string name;
+    };
+    std::vector<Choice> chosen;
     for (int i = 4; i < argc; ++i) {
+        const std::string name = argv[i];
+        const size_t plus = name.find('+');
+        const std::string base = name.substr(0, plus);
+        const std::string suffix = plus == std::string::npos ? "" : name.substr(plus);
+        Sells sells = Sells::none;
+        if (suffix == "+sell") sells = Sells::beside_no_road;
+        if (suffix == "+sell-unreaching") sells = Sells::reaching_no_road;
+        if (!suffix.empty() && sells == Sells::none) continue;
         for (const Strategy& s : strategies) {
-            if (std::strcmp(s.name, argv[i]) == 0) chosen.push_back(&s);
+            if (base == s.name) chosen.push_back({&s, sells, name});
         }
     }
     if (argc <= 4) {
-        for (const Strategy& s : strategies) chosen.push_back(&s);
+        for (const Strategy& s : strategies) chosen.push_back({&s, Sells::none, s.name});
     }
     const KindList kinds = enemy_kinds();
     if (kinds.empty()) {
@@ -404,15 +434,15 @@ int main(int argc, char** argv) {
     }
     std::printf("seeds %llu to %llu, one campaign per seed and strategy\n\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed) + static_cast<unsigned long long>(runs) - 1);
-    for (const Strategy* strategy : chosen) {
+    for (const Choice& choice : chosen) {
         std::vector<Run> results;
         for (int run = 0; run < runs; ++run) {
             SeededRandom random(seed + static_cast<uint64_t>(run));
             set_random_source(&random);
-            results.push_back(play_campaign(*strategy, kinds));
+            results.push_back(play_campaign(*choice.strategy, choice.sells, kinds));
             set_random_source(nullptr);
         }
-        print_table(*strategy, results);
+        print_table(choice.name, results);
     }
     return 0;
 }

@@ -44,6 +44,8 @@ std::optional<SDL_Point> board_cursor_click(const BoardCursor& cursor, SDL_Keyco
     return tile_middle(cursor.tile);
 }
 
+bool is_board_cursor_sell_key(SDL_Keycode key) { return key == SDLK_DELETE || key == SDLK_BACKSPACE; }
+
 void blit_board_cursor(SDL_Surface* surface, const BoardCursor& cursor) {
     if (!cursor.shown) return;
     const int x = static_cast<int>(tile_left(cursor.tile.x)), y = static_cast<int>(tile_top(cursor.tile.y));

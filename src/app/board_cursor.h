@@ -17,5 +17,7 @@ struct BoardCursor {
 bool move_board_cursor(BoardCursor& cursor, SDL_Keycode key, std::optional<SDL_Point> mouse);
 // Return and keypad Enter: the frame position a click on the cursor's tile has, when it shows.
 std::optional<SDL_Point> board_cursor_click(const BoardCursor& cursor, SDL_Keycode key);
+// Delete and Backspace: the keys that sell the tower under the outline.
+bool is_board_cursor_sell_key(SDL_Keycode key);
 // The outline: light outside and dark inside, so that it reads on floor, wall, water and road.
 void blit_board_cursor(SDL_Surface* surface, const BoardCursor& cursor);

@@ -13,6 +13,8 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "rules/config.h"
+#include "rules/step.h"
+#include "app/records.h"
 
 namespace {
 
@@ -44,7 +46,27 @@ Outcome wait_for_key(SDL_Surface* surface) {
     }
 }
 
+constexpr int note_size = 20;  // the free space's lines: smaller than the credits, as the menu's line
+
+// A line in the free space, centred, smaller and greyer than the credits themselves.
+void blit_note(SDL_Surface* surface, const std::string& text, int top) {
+    if (text.empty()) return;
+    const int size = fitting_size(text, width - 40, note_size);
+    const SurfacePtr image = render_text_sized(text, colors::bggray, size);
+    if (image) blit_at(surface, image.get(), mid_left(image->w, width / 2), top);
+}
+
 }  // namespace
+
+std::string game_state_words() {
+    if (data.core <= 0) {
+        return "The core fell on level " + std::to_string(data.level) + ", wave " + std::to_string(data.wave);
+    }
+    if (campaign_finished()) return "All ten levels held: the campaign is won";
+    // Chosen from the menu in the middle of a game: the score is not a final one yet.
+    if (record_touched) return "The game goes on: this is the score so far";
+    return "";
+}
 
 Outcome credits(SDL_Surface* surface) {
     const int line = line_height();
@@ -64,6 +86,10 @@ Outcome credits(SDL_Surface* surface) {
 
     fill_surface(surface, colors::black);
     for (int i = 0; i < 3; ++i) blit_at(surface, lines[i].get(), mid_left(lines[i]->w, width / 2), top[i]);
+    // The free space above the score says what state the game is in, the one below the last
+    // line what the records hold.
+    blit_note(surface, game_state_words(), top[0] - 2 * line);
+    blit_note(surface, records_line(read_records()), top[3] + lines[3]->h + line);
     show_frame(surface);
     frame_clock().pause_ms(5000);  // nothing is read or drawn during the pause; a signal ends it
     // A termination signal is not a click the player can repeat: a shutdown would kill the

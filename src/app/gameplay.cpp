@@ -9,6 +9,8 @@
 #include "app/commands.h"
 #include "app/credits.h"
 #include "app/input.h"
+#include "app/play_speed.h"
+#include "app/records.h"
 #include "app/save_file.h"
 #include "app/settings.h"
 #include "gfx/text.h"
@@ -29,13 +31,19 @@ void handle_click(int x, int y, Play& play);
 void toggle_pause(Play& play);
 void refuse_while_paused(Play& play);
 
-// The keys of play besides Escape: M, F and H here, the board cursor's keys, and the board's
-// commands where the clicks go.
+void sell_at(int x, int y, Play& play);
+
+// The keys of play besides Escape: M, F, S, T and H here, the board cursor's keys, and the
+// board's commands where the clicks go.
 void handle_key(SDL_Keycode key, Play& play) {
     if (key == SDLK_m) {
         toggle_sound();
     } else if (key == SDLK_f) {
-        play.fast_forward = !play.fast_forward;
+        play.speed = faster(play.speed);
+    } else if (key == SDLK_s) {
+        play.speed = toggled_half(play.speed);
+    } else if (key == SDLK_t) {
+        toggle_facts_kept();
     } else if (key == SDLK_h) {
         play.help_shown = !play.help_shown;
     } else if (key == SDLK_p) {
@@ -46,17 +54,20 @@ void handle_key(SDL_Keycode key, Play& play) {
         play.cache.mouse = tile_middle(play.cursor.tile);  // the panel describes the cursor's tile
     } else if (const auto click = board_cursor_click(play.cursor, key)) {
         handle_click(click->x, click->y, play);
+    } else if (is_board_cursor_sell_key(key)) {
+        sell_on_cursor(play);
     } else {
         issue_key(key);
     }
 }
 
 // Bottom left, level with the wave button: nothing of the board or the HUD is there. A pause
-// shows there instead of "2x": time stands either way, and the speed comes back with it.
+// shows there instead of the speed: time stands either way, and the speed comes back with it.
 void blit_marks(SDL_Surface* surface, Play& play) {
-    SurfacePtr& mark = play.paused ? play.pause_mark : play.fast_mark;
-    if (!play.paused && !play.fast_forward) return;
-    if (!mark) mark = render_text(play.paused ? "paused" : "2x", colors::white);
+    const char* text = play.paused ? "paused" : speed_kind(play.speed).mark;
+    if (!*text) return;
+    SurfacePtr& mark = play.paused ? play.pause_mark : play.speed_marks[static_cast<size_t>(play.speed)];
+    if (!mark) mark = render_text(text, colors::white);
     if (!mark) return;
     const SDL_Rect at = below(play.layout.fast_mark, mark->w, mark->h);
     blit_at(surface, mark.get(), at.x, at.y);
@@ -64,7 +75,7 @@ void blit_marks(SDL_Surface* surface, Play& play) {
 
 enum class Leave { stay, escape, quit };
 
-// Counted on the clock, not in passes: fast-forward runs twice the passes in a second.
+// Counted on the clock, not in passes: each speed runs its own number of passes in a second.
 constexpr uint64_t refusal_shown_ms = 3000;
 constexpr uint64_t new_level_shown_ms = 5000;
 
@@ -100,6 +111,11 @@ void toggle_pause(Play& play) {
 }
 
 void handle_click(int x, int y, Play& play) {
+    if (play.help_shown) {
+        // The card lies over the board: a click on it is read as "close", never as a build under it.
+        play.help_shown = false;
+        return;
+    }
     if (play.paused && play.layout.wave_button_clicks.contains(x, y)) {
         refuse_while_paused(play);
         return;
@@ -111,6 +127,17 @@ void handle_click(int x, int y, Play& play) {
         return;
     }
     refuse(play, refusal);
+}
+
+// A right click, or Delete on the outline: a tower on that tile is sold. Anywhere else it does
+// nothing and says nothing: there is nothing to refuse.
+void sell_at(int x, int y, Play& play) {
+    if (play.help_shown) {
+        play.help_shown = false;
+        return;
+    }
+    if (!play.layout.board_clicks.contains(x, y)) return;
+    if (sell_tower(tile_at(x, y))) play.cache.refusal = Refusal{};  // a reason about that tower is now wrong
 }
 
 // The mouse and Tab only change what the panel and the board's hidden facts show.
@@ -134,6 +161,9 @@ Leave handle_events(Play& play) {
         if (event.type == SDL_KEYDOWN) handle_key(event.key.keysym.sym, play);
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             handle_click(event.button.x, event.button.y, play);
+        }
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
+            sell_at(event.button.x, event.button.y, play);
         }
         handle_pointer(event, play);
     }
@@ -159,7 +189,7 @@ void notice_new_level(Play& play) {
 // What shows over the board and the rules' drawing, on request only.
 void blit_overlays(SDL_Surface* surface, Play& play) {
     // The hidden facts go over the enemies and shots while Tab is held.
-    if (play.tab_held) blit_board_facts(surface, play.board_facts, play.cache.mouse);
+    if (play.tab_held || facts_kept) blit_board_facts(surface, play.board_facts, play.cache.mouse);
     blit_board_cursor(surface, play.cursor);
     play.help.with_pad = gamepad_used();
     if (play.help_shown) blit_help_card(surface, play.help);
@@ -182,15 +212,27 @@ int passes_to_next_message(const Play& play, int fps) {
 // draw the same frame. A shown message is the one timed change; the rest ends in time for it.
 void rest_if_still(const Play& play, bool wave_ran) {
     if (wave_ran || (wave_active && !play.paused) || play.took_events) return;
-    const int longest = passes_to_next_message(play, 60);
-    if (longest >= 0) frame_clock().rest(60, longest);
+    const int fps = speed_kind(play.speed).frames_per_second;
+    const int longest = passes_to_next_message(play, fps);
+    if (longest >= 0) frame_clock().rest(fps, longest);
 }
 
+// The best game kept so far goes on when the game does, at the moments the save is written too.
+void keep_records() { note_records(mode, data.score, data.level); }
+
 }  // namespace
+
+void sell_on_cursor(Play& play) {
+    if (!play.cursor.shown) return;
+    const SDL_Point at = tile_middle(play.cursor.tile);
+    sell_at(at.x, at.y, play);
+}
 
 bool enter_play(SDL_Surface* surface, Play& play, std::string* why) {
     if (!load_assets(surface, play.assets, why)) return false;
     play.layout = compute_layout(play.assets);
+    const BestGame best = read_records().of(mode);
+    play.best = BestMarks{best.score, best.level};
     new_wave(play.assets.enemy_types);
     if (campaign_finished()) return true;
     if (!new_map(why)) return false;
@@ -201,6 +243,9 @@ bool enter_play(SDL_Surface* surface, Play& play, std::string* why) {
 
 PassEnd play_pass(SDL_Surface* surface, Play& play) {
     count_down_messages(play);
+    // The best game kept shows in the panel with Tab's view, so that the panel of play stays as
+    // it was for a player who never asks.
+    play.cache.best = play.tab_held || facts_kept ? play.best : BestMarks{};
     const bool wave_ran = wave_active && !play.paused;
     draw_frame(surface, play.assets, play.layout, play.cache);
     blit_marks(surface, play);
@@ -219,17 +264,20 @@ PassEnd play_pass(SDL_Surface* surface, Play& play) {
     const Leave leave = handle_events(play);
     if (leave == Leave::escape) return PassEnd::leave;
     if (leave == Leave::quit) return PassEnd::quit;
-    // Fast-forward: the first pass of each pair goes straight on to the next, without the
-    // wait or the flip, so a second holds twice the passes and every timer still counts passes.
-    // A paused pass is always shown: no rules pass is there to pair.
-    play.unshown = play.fast_forward && !play.paused && !play.unshown;
-    if (play.unshown) return PassEnd::next;
-    frame_clock().tick(60);
+    // At 2x and 3x the first passes of each frame go straight on to the next, without the wait
+    // or the flip, so a second holds more passes and every timer still counts passes; half speed
+    // shows every pass at half the frames a second. A paused pass is always shown: no rules pass
+    // is there to group.
+    const SpeedKind& speed = speed_kind(play.speed);
+    play.unshown = play.paused ? 0 : (play.unshown + 1) % speed.passes_per_frame;
+    if (play.unshown != 0) return PassEnd::next;
+    frame_clock().tick(speed.frames_per_second);
     show_frame(surface);
     if (play.save_due) {
         play.save_due = false;
         std::string error;
         save_as_play_goes(&error);
+        keep_records();
     }
     rest_if_still(play, wave_ran);
     return PassEnd::next;
@@ -251,14 +299,19 @@ Outcome gameplay(SDL_Surface* surface) {
             std::string error;
             if (!play.stopped_by.empty()) menu_message = "Cannot play on: " + play.stopped_by;
             if (!save_as_play_goes(&error)) menu_message = "Cannot save: " + error;
+            keep_records();
             return Outcome::back;
         }
-        if (end == PassEnd::quit) return Outcome::quit;
+        if (end == PassEnd::quit) {
+            keep_records();
+            return Outcome::quit;
+        }
     }
     if (play.save_due) {  // a wave closed in a fast-forward pass that was never shown
         std::string error;
         save_as_play_goes(&error);
     }
+    keep_records();
     play_sound(data.core <= 0 ? Sound::game_lost : Sound::game_won);
     // The record stays as it ended, so "new" and "endless" lead straight back to the credits.
     menu_message = std::string(data.core <= 0 ? "Game over" : "Campaign finished") +

@@ -2,10 +2,12 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 #include "app/board_cursor.h"
 #include "app/outcome.h"
+#include "app/play_speed.h"
 #include "gfx/draw.h"
 #include "rules/step.h"
 #include "view/assets.h"
@@ -19,11 +21,12 @@ struct Play {
     Assets assets;
     Layout layout{};
     FrameCache cache;
-    // F: two passes of the rules per frame shown. Leaving play ends it: the next entry starts
-    // with a fresh Play.
-    bool fast_forward = false;
-    bool unshown = false;   // the pass that just ran was the first of a fast-forward pair
-    SurfacePtr fast_mark;   // "2x", made when first needed
+    // F and S: how many passes of the rules make a frame shown, and how many frames a second.
+    // Leaving play ends it: the next entry starts with a fresh Play.
+    Speed speed = Speed::normal;
+    int unshown = 0;  // passes run since the last frame shown
+    BestMarks best;   // the records file's best game of this mode, as found at entry
+    std::array<SurfacePtr, 4> speed_marks;  // "½x", "", "2x", "3x", each made when first needed
     uint64_t refusal_until_ms = 0;  // the clock's time at which the panel lets the reason go
     bool tab_held = false;   // Tab: the board's hidden facts show while it is held
     bool took_events = false;  // the last pass handled events: the next one shows what they did
@@ -56,8 +59,12 @@ enum class PassEnd { next, leave, quit };
 // PassEnd::leave and PassEnd::quit (a close request) end the loop at once. A pass that closed a
 // wave or began a level writes the save after its flip. While paused the
 // step is left out and the enemies are drawn where they stand.
-// In fast-forward every other pass skips the wait and the flip.
+// At 2x and 3x only every second or third pass waits and flips; at half speed the wait is twice
+// as long.
 PassEnd play_pass(SDL_Surface* surface, Play& play);
+// Keyboard play's sale (Delete or Backspace, and whatever else stands for it): sells the tower
+// under the outline, when it shows, as a right click there would.
+void sell_on_cursor(Play& play);
 // Back to the menu on Escape (which writes the save), at the end of the game or when play cannot
 // go on; a quit on a close request, in play or on the credits.
 Outcome gameplay(SDL_Surface* surface);

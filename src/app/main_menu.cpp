@@ -30,7 +30,7 @@ MainMenu::MainMenu(SDL_Surface* surface) : surface_(surface), line_height_(line_
 // over it, shows that, and rests until the next event instead of redrawing unpaced. The frames
 // shown are the ones an unpaced loop would show.
 Outcome MainMenu::pass() {
-    if (drawn_selected_ != selected_ || drawn_message_ != menu_message) draw();
+    if (drawn_selected_ != selected_ || drawn_message_ != menu_message || drawn_sound_ != sound_on) draw();
     show_frame(surface_);
     frame_clock().wait_for_events(menu_rest_ms);
     // An action runs inside this loop; the rest of the batch is handled after it returns, unless
@@ -51,6 +51,23 @@ void MainMenu::draw() {
     blit_at(surface_, arrow_.get(), mid_left(arrow_->w, arrow_x), height / 2 + (selected_ - 1) * line_height_);
     drawn_selected_ = selected_;
     blit_message();
+    blit_hint();
+}
+
+std::string menu_hint() {
+    std::string hint = "Up, Down: choose    Return: open    M: sound on and off    H in play: every key";
+    // Nothing else says that the silence is the game's own choice.
+    if (!sound_on) hint += "    sound off";
+    return hint;
+}
+
+// At the foot of the frame, far below the entries and the message line.
+void MainMenu::blit_hint() {
+    drawn_sound_ = sound_on;
+    const std::string hint = menu_hint();
+    const SurfacePtr text = render_text_sized(hint, colors::bggray, fitting_size(hint, width - 2 * message_margin, hint_size));
+    if (!text) return;
+    blit_at(surface_, text.get(), mid_left(text->w, width / 2), height - hint_margin - text->h);
 }
 
 // In the free space a line below the last entry; a long reason is drawn smaller to fit.

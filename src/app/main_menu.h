@@ -25,6 +25,7 @@ public:
 private:
     void draw();
     void blit_message();
+    void blit_hint();
     Outcome handle(const SDL_Event& event);
 
     SDL_Surface* surface_;
@@ -34,10 +35,16 @@ private:
     int selected_ = 0;
     int drawn_selected_ = -1;  // what the frame shows; -1 when it shows something else
     std::string drawn_message_;  // the message line the frame shows
+    bool drawn_sound_ = true;    // the sound switch the hint line shows
 };
 
 constexpr int message_margin = 20;  // the message line keeps this far from the frame's sides
 constexpr int message_size = 20;    // its font size, where it fits
+constexpr int hint_size = 16;       // the hint line of keys at the frame's foot
+constexpr int hint_margin = 10;     // from the frame's bottom edge
+
+// The hint line: the menu's keys, and "sound off" while it is off.
+std::string menu_hint();
 
 // How long the menu rests at most between two looks at the window (ms).
 constexpr uint32_t menu_rest_ms = 100;

@@ -18,45 +18,75 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-std::string encode_settings() { return sound_on ? "sound on\n" : "sound off\n"; }
+// A file of the sound line alone is what every earlier version wrote, and still means Tab held.
+std::string encode_settings() {
+    return std::string(sound_on ? "sound on\n" : "sound off\n") + (facts_kept ? facts_kept_line + "\n" : "");
+}
 
-std::optional<bool> decode_settings(const std::string& text, std::string* error) {
-    const std::string line = trimmed(text);
-    if (line == "sound on") return true;
-    if (line == "sound off") return false;
-    if (error) *error = "not \"sound on\" or \"sound off\"";
-    return std::nullopt;
+std::optional<Settings> decode_settings(const std::string& text, std::string* error) {
+    const std::string all = trimmed(text);
+    const size_t end = all.find('\n');
+    const std::string first = trimmed(all.substr(0, end));
+    const std::string rest = end == std::string::npos ? "" : trimmed(all.substr(end + 1));
+    Settings settings;
+    if (first == "sound on" || first == "sound off") {
+        settings.sound_on = first == "sound on";
+    } else {
+        if (error) *error = "not \"sound on\" or \"sound off\"";
+        return std::nullopt;
+    }
+    if (!rest.empty() && rest != facts_kept_line) {
+        if (error) *error = "after the sound line, not \"" + facts_kept_line + "\" or nothing";
+        return std::nullopt;
+    }
+    settings.facts_kept = rest == facts_kept_line;
+    return settings;
 }
 
 void load_settings() {
     std::string error;
-    std::optional<bool> sound;
+    std::optional<Settings> settings;
     if (const auto text = read_whole_file(settings_path, &error)) {
-        sound = decode_settings(*text, &error);
-        if (!sound) error = std::string(settings_path) + ": " + error;
+        settings = decode_settings(*text, &error);
+        if (!settings) error = std::string(settings_path) + ": " + error;
     }
-    if (!sound) {
+    if (!settings) {
         sound_on = true;
+        facts_kept = false;
         std::fprintf(stderr, "vorrel 28: settings: %s; sound is on\n", error.c_str());
         return;
     }
-    sound_on = *sound;
+    sound_on = settings->sound_on;
+    facts_kept = settings->facts_kept;
 }
 
 bool save_settings(std::string* error) {
     return make_folder(save_folder, error) && write_file_atomic(settings_path, encode_settings(), error);
 }
 
-void toggle_sound() {
-    sound_on = !sound_on;
-    if (!sound_on) stop_sounds();
+namespace {
+
+// The choice holds for this run either way; a second failure would say nothing new.
+void keep_settings() {
     std::string error;
-    // The choice holds for this run either way; a second failure would say nothing new.
     static bool told = false;
     if (!save_settings(&error) && !told) {
         std::fprintf(stderr, "vorrel 28: cannot save settings: %s\n", error.c_str());
         told = true;
     }
+}
+
+}  // namespace
+
+void toggle_sound() {
+    sound_on = !sound_on;
+    if (!sound_on) stop_sounds();
+    keep_settings();
+}
+
+void toggle_facts_kept() {
+    facts_kept = !facts_kept;
+    keep_settings();
 }
 
 bool is_sound_key(const SDL_Event& event) {

@@ -13,6 +13,7 @@ Tactic tactic = Tactic::many_of_one;
 std::string tower_type = "white";
 Mode mode = Mode::campaign;
 bool sound_on = true;
+bool facts_kept = false;
 bool record_touched = false;
 std::optional<std::string> own_save;
 bool save_refused = false;
@@ -31,6 +32,7 @@ void reset_state() {
     tower_type = "white";
     mode = Mode::campaign;
     sound_on = true;
+    facts_kept = false;
     record_touched = false;
     own_save.reset();
     save_refused = false;

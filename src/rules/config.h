@@ -51,6 +51,7 @@ extern Tactic tactic;
 extern std::string tower_type;
 extern Mode mode;
 extern bool sound_on;  // the player's choice (M), kept in the settings file
+extern bool facts_kept;  // T: Tab's view stays on without Tab held; kept in the settings file
 // False while the record is the untouched start-up one (nothing loaded, nothing played): a quit
 // then has nothing of this run to store and leaves an existing readable save as it is.
 extern bool record_touched;

@@ -19,12 +19,13 @@ enum class Sound {
     game_won,
     menu_move,
     menu_choose,
+    sold,  // a tower sold back for half of what it cost
 };
 
 // File names under ./assets/sounds/ (".wav" added), in the order of Sound.
-constexpr std::array<const char*, 12> sound_names = {
+constexpr std::array<const char*, 13> sound_names = {
     "tower_built", "upgrade", "refused", "shot", "kill", "exit_reached",
-    "wave_start", "new_level", "game_lost", "game_won", "menu_move", "menu_choose",
+    "wave_start", "new_level", "game_lost", "game_won", "menu_move", "menu_choose", "sold",
 };
 constexpr const char* sound_folder = "./assets/sounds/";
 

@@ -224,7 +224,7 @@ bool hud_news(const std::array<HudText, 4>& hud) {
 
 void draw_frame(SDL_Surface* surface, const Assets& assets, const Layout& layout, FrameCache& cache) {
     const int whole_draws = cache.background_draws;
-    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal, cache.new_level);
+    const PanelFacts facts = panel_facts(cache.mouse, cache.refusal, cache.new_level, cache.best);
     if (!update_background(surface, assets, layout, cache)) {
         cache.selected = tower_kind_index(tower_type);
         draw_background(surface, assets, layout, cache);  // no memory for the copy: draw it in place

@@ -52,6 +52,7 @@ struct FrameCache {
     std::optional<SDL_Point> mouse;
     Refusal refusal;
     int64_t new_level = 0;  // the level just begun, while the panel says so
+    BestMarks best;         // the best game kept so far, as play found it at entry
     PanelFacts panel_drawn;
     bool panel_shown = false;  // the frame holds the panel of `panel_drawn`
     PanelTexts panel_texts;

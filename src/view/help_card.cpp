@@ -32,19 +32,23 @@ std::string kind_keys_line() {
 std::vector<std::string> help_card_lines(bool with_pad) {
     std::vector<std::string> lines = {
         "Keys and mouse",
+        "Goal: keep the enemies from the exit; at 0 core the game is lost",
         "Click a free floor tile: build the selected kind",
         "Click a tower: upgrade it",
+        "Right click a tower, or Delete or Backspace on the cursor: sell it",
         "Click the \"Tower type\" square: next kind",
         "Click \"Start next wave!\" or Space: start the wave",
         kind_keys_line(),
         "Arrows: move the board cursor",
         "Return or keypad Enter: click on the cursor's tile",
         "Tab (hold): reach, kinds and levels, health",
+        "T: keep Tab's view on and off",
         "P: pause and resume",
-        "F: double speed on and off",
+        "F: speed 1x, 2x, 3x",
+        "S: half speed on and off",
         "M: sound on and off",
         "F11: full screen on and off",
-        "H: this card on and off",
+        "H: this card on and off; a click closes it too",
         "Escape: back to the menu",
     };
     if (with_pad) {

@@ -7,8 +7,8 @@
 
 #include "gfx/draw.h"
 
-// The card's text, one line each: its title, then "keys: what they do", the pad's buttons once
-// a pad was used, and the version at its foot.
+// The card's text, one line each: its title, the goal, then "keys: what they do", the pad's
+// buttons once a pad was used, and the version at its foot.
 std::vector<std::string> help_card_lines(bool with_pad = false);
 
 // The card's lines, rendered once when first shown.

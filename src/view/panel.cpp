@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int text_size = 16;
+constexpr int headline_size = 26;  // a new level's line, larger than the rest for its few seconds
 constexpr int margin = 10;  // from the panel's left edge, and the gap between sections
 constexpr int cell = 8;     // one cell of a reach pattern, with a pixel of gap
 constexpr int reach_cells = 2;  // cells each side of the tower
@@ -43,6 +44,7 @@ void hover_facts(SDL_Point mouse, PanelFacts& f) {
         f.damage = tower->damage;
         f.range = tower->range;
         f.upgrade_cost = tower->upgrade_cost;
+        f.sell_price = sell_price(*tower);
         f.affordable = data.money >= tower->upgrade_cost;
         f.next = upgrade_preview(*tower);
     } else if (f.on_map && f.tile == Tile::floor) {
@@ -91,6 +93,13 @@ public:
         y_ += skip_;
     }
     void heading(const std::string& text) { line(text, colors::bgyellow); }
+    // A line that must be seen first: larger, and as far down as its own height needs.
+    void headline(const std::string& text) {
+        const int size = fitting_size(text, width_, headline_size);
+        picture_.lines.push_back({x_, y_, text, colors::bgyellow, size});
+        TTF_Font* font = game_font_sized(size);
+        y_ += font ? TTF_FontLineSkip(font) : size;
+    }
     void reach(int64_t range, SDL_Color color) {
         picture_.reaches.push_back({x_, y_, range, color});
         y_ += (2 * reach_cells + 1) * cell + 4;
@@ -148,6 +157,7 @@ void hover_lines(Pen& pen, const PanelFacts& f) {
             pen.heading("Here: " + kind_name(f.kind) + " tower");
             pen.line("level " + std::to_string(f.level) + " of " + std::to_string(f.max_level) + ", damage " +
                      std::to_string(f.damage));
+            pen.line("right click: sell for " + std::to_string(f.sell_price));
             pen.line("reach:");
             pen.reach(f.range, f.kind < tower_kind_count ? tower_kinds[f.kind].selector : colors::gray);
             if (f.level >= f.max_level) {
@@ -165,7 +175,12 @@ void wave_lines(Pen& pen, const PanelFacts& f) {
     // Words from the queue itself: a tactic's draws can give one kind where it meant several.
     const WavePreview& w = f.wave;
     const std::string kinds = w.kinds == 1 ? "one kind" : std::to_string(w.kinds) + " kinds";
-    pen.line(std::to_string(w.enemies) + (f.wave_active ? " still to come" : " enemies") + ", " + kinds);
+    if (w.enemies == 0) {
+        // Nothing left to count: a number and a kind count of 0 read as a fault.
+        pen.line(f.wave_active ? "all have entered" : "no enemies");
+    } else {
+        pen.line(std::to_string(w.enemies) + (f.wave_active ? " still to come" : " enemies") + ", " + kinds);
+    }
     pen.line(tactic_kind(w.tactic).health_words);
     pen.line("health " + std::to_string(w.health_low) + " to " + std::to_string(w.health_high));
 }
@@ -194,15 +209,17 @@ bool PanelFacts::operator==(const PanelFacts& o) const {
     const auto tie = [](const PanelFacts& f) {
         return std::tie(f.selected, f.hover, f.tile, f.on_map, f.kind, f.level, f.max_level, f.damage, f.range,
                         f.upgrade_cost, f.affordable, f.wave_active, f.level_no, f.wave_no, f.wave, f.refusal,
-                        f.new_level, f.next.possible, f.next.damage_low, f.next.damage_high, f.next.range,
+                        f.new_level, f.stranded, f.best, f.sell_price, f.next.possible, f.next.damage_low, f.next.damage_high, f.next.range,
                         f.next.reaches_more);
     };
     return tie(*this) == tie(o);
 }
 
-PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level) {
+PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level, BestMarks best) {
     PanelFacts f;
     f.new_level = new_level;
+    if (new_level > 0) f.stranded = stranded_towers();
+    f.best = best;
     f.selected = tower_kind_index(tower_type);
     if (mouse) hover_facts(*mouse, f);
     wave_facts(f);
@@ -215,16 +232,27 @@ PanelPicture panel_picture(const SDL_Rect& panel, const PanelFacts& f) {
     TTF_Font* font = game_font_sized(text_size);
     const int skip = font ? TTF_FontLineSkip(font) : text_size;
     Pen pen(picture, panel.x + margin, panel.y, panel.w - 2 * margin, skip);
+    if (f.new_level > 0) {
+        // Nothing else tells the player that the map changed under the towers: it comes first.
+        pen.headline("Level " + std::to_string(f.new_level) + " begins");
+        pen.line("towers stay where they stand");
+        if (f.stranded > 0) {
+            const std::string n = std::to_string(f.stranded);
+            // Short lines: the panel's narrow column would shrink a long one.
+            pen.line(f.stranded == 1 ? "1 tower now stands" : n + " towers now stand", colors::red_2);
+            pen.line("beside no road:", colors::red_2);
+            pen.line(f.stranded == 1 ? "right click sells it" : "right click sells them", colors::red_2);
+        }
+        pen.gap();
+    }
     selected_lines(pen, f);
     pen.gap();
     hover_lines(pen, f);
     pen.gap();
     wave_lines(pen, f);
-    if (f.new_level > 0) {
-        // Nothing else tells the player that the map changed under the towers.
+    if (f.best.score > 0 || f.best.level > 0) {
         pen.gap();
-        pen.heading("Level " + std::to_string(f.new_level) + " begins");
-        pen.line("towers stay where they stand");
+        pen.line("best: " + std::to_string(f.best.score) + ", level " + std::to_string(f.best.level), colors::gray);
     }
     if (f.refusal.why != Refusal::Why::none) {
         pen.gap();

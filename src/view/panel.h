@@ -14,6 +14,14 @@
 #include "rules/placement.h"
 #include "rules/wave_preview.h"
 
+// The player's best game so far in the mode played (read from the records file at entry into
+// play); zeros when none has been kept yet.
+struct BestMarks {
+    int64_t score = 0;
+    int64_t level = 0;
+    bool operator==(const BestMarks& o) const { return score == o.score && level == o.level; }
+};
+
 // What lies under the mouse, as a click there would find it.
 enum class Hover : uint8_t { none, tower, floor, other };
 
@@ -26,6 +34,7 @@ struct PanelFacts {
     bool on_map = false;     // for Hover::other: a cell of the map at all
     size_t kind = 0;         // the hovered tower's
     int64_t level = 0, max_level = 0, damage = 0, range = 0, upgrade_cost = 0;
+    int64_t sell_price = 0;  // what a right click on the hovered tower brings
     UpgradePreview next;  // what the hovered tower's next level gives
     bool affordable = false;  // the money for what a click there would buy
     bool wave_active = false;
@@ -33,14 +42,16 @@ struct PanelFacts {
     WavePreview wave;
     Refusal refusal;
     int64_t new_level = 0;  // the level just begun, while the panel says so; 0 otherwise
+    size_t stranded = 0;    // with a new level: the towers that stand beside no road tile
+    BestMarks best;
     bool operator==(const PanelFacts& o) const;
     bool operator!=(const PanelFacts& o) const { return !(*this == o); }
 };
 
 // The facts of the shared state, with the mouse at a frame position (none when it is not over
 // the frame), the refusal to show (Why::none when there is none) and the level just begun (0
-// when the panel does not say so).
-PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level = 0);
+// when the panel does not say so), and the best game kept so far.
+PanelFacts panel_facts(std::optional<SDL_Point> mouse, Refusal refusal, int64_t new_level = 0, BestMarks best = {});
 
 // One line of the panel: where it goes, its text and colour.
 struct PanelLine {

@@ -88,8 +88,9 @@ ScriptedClock::ScriptedClock() { set_frame_clock(this); }
 
 ScriptedClock::~ScriptedClock() { set_frame_clock(nullptr); }
 
-void ScriptedClock::tick(int) {
+void ScriptedClock::tick(int fps) {
     ++ticks;
+    if (fps > 0 && fps < 60) slow_sixtieths += 60 / fps - 1;
     if (on_tick) on_tick(ticks);
 }
 

@@ -35,12 +35,14 @@ public:
     void pause_ms(uint32_t ms) override;
     void idle() override;
     void wait_for_events(uint32_t) override { ++waits; }
-    // Time goes on only at the frame cap's waits, a sixtieth of a second each.
-    uint64_t now_ms() override { return static_cast<uint64_t>(ticks) * 1000 / 60; }
+    // Time goes on only at the frame cap's waits, a sixtieth of a second each at 60 frames a
+    // second; a slower cap's wait counts its own longer time.
+    uint64_t now_ms() override { return static_cast<uint64_t>(ticks + slow_sixtieths) * 1000 / 60; }
 
     int waits = 0;  // rests of a screen between two looks at its events
     int starts = 0;
     int ticks = 0;  // frames completed
+    int slow_sixtieths = 0;  // what waits of a cap below 60 added beyond a sixtieth each
     int idles = 0;
     std::vector<uint32_t> pauses;
     std::function<void(int tick)> on_tick;     // after the frame's events, before its flip
