@@ -27,7 +27,8 @@
   var DB_VERSION = 21;
   var FILES = 'FILE_DATA';
   // The save, the settings, the records, the temporary file of a write, and the files kept
-  // aside: a save replaced by another game's, an unreadable one (src/platform/files*.cpp, src/app/save_file.cpp).
+  // aside: a save replaced by another game's, an unreadable one (src/platform/files*.cpp,
+  // src/app/save_file.cpp).
   var KNOWN = /^\/data\/(saved_data\.pckl|settings\.txt|records\.txt)(\.tmp(-[0-9-]{1,24})?|\.(replaced|unreadable)-[0-9][0-9-]{0,40})?$/;
   var SAVED = /^\/data\/(saved_data\.pckl|settings\.txt|records\.txt)$/;
   var KEPT_ASIDE = /^(\/data\/(saved_data\.pckl|settings\.txt|records\.txt)\.(replaced|unreadable))-([0-9-]+)$/;
