@@ -115,7 +115,8 @@ new_case() {
 # untouched; closing then saves as usual, keeping aside first the save this run did not load.
 # Lines the game writes at start-up, before the case's own (the sound, when its files are gone).
 STARTUP_LINES=()
-REPLACED_RE='^vorrel 28: kept the save it replaced \(level [0-9]+, wave [0-9]+, score [0-9]+\) as \.\./data/saved_data\.pckl\.replaced-[0-9]{8}-[0-9]{6}$'
+# A second file kept aside within the same second takes a number after the time.
+REPLACED_RE='^vorrel 28: kept the save it replaced \(level [0-9]+, wave [0-9]+, score [0-9]+\) as \.\./data/saved_data\.pckl\.replaced-[0-9]{8}-[0-9]{6}(-[0-9]+)?$'
 
 refused_play() {  # name folder stderr-pattern damage-command...
     local name=$1 folder=$2 pattern=$3
@@ -145,8 +146,10 @@ press Up
 wait_arrow "$TOP0" 20 "Up" || die "Up did not move the menu arrow back"
 press Return
 wait_pixel 50 15 150,150,240 30 "the Wave box after \"new\"" || die "no board in a clean layout"
+tile_before=$(settled_hash 32x32+260+112) || die "the board never settled"
 click_at 276 128  # a tower on a floor tile of fixture map 1: the save holds some progress
-sleep 1
+wait_region_change 32x32+260+112 "$tile_before" 20 "the floor tile after a click" >/dev/null ||
+    die "no tower on the floor tile of a clean layout"
 press Escape
 wait_arrow "$TOP0" 20 "Escape" || die "Escape did not bring back the menu"
 [ "$(close_and_wait 60)" = 0 ] || die "a clean run did not end with status 0; stderr: $(cat "$CASE/stderr")"
@@ -208,7 +211,7 @@ refused_play "map file missing" map-missing \
 # ---- "continue" ----
 # A save that "continue" refused holds no game: the quit keeps it aside under a name that says so
 # and saves the record, whether something was played before it or not.
-KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}; '
+KEPT_RE='^vorrel 28: kept the unreadable save as \.\./data/saved_data\.pckl\.unreadable-[0-9]{8}-[0-9]{6}(-[0-9]+)?; '
 continue_refused() {  # name folder stderr-pattern damage-command
     new_case "$1" "$2"
     eval "$4" || die "[$1] cannot damage the save"
