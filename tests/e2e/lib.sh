@@ -251,6 +251,18 @@ wait_region_change() {
     return 1
 }
 
+# Waits until the region's pixels have the given hash.
+wait_region_is() {
+    local region=$1 want=$2 timeout=$3 what=$4 deadline=$((SECONDS + $3))
+    while [ $SECONDS -lt $deadline ]; do
+        [ "$(region_hash "$region")" = "$want" ] && return 0
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$what: region $region does not show what it should within ${timeout}s"
+    return 1
+}
+
 # The region's hash once two grabs in a row agree, so that a frame caught half-drawn is not
 # taken for the screen. A region that never settles within the timeout (default 30 s) is a
 # failure, not a picture: it prints nothing and returns 1, and the caller says what it waited for.

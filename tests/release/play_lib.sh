@@ -44,6 +44,15 @@ floor_tile_middle() {  # map file
   awk 'NR >= 2 && NR <= 19 { c = index(substr($0, 2, 17), ".."); if (c) { print 196 + 32 * c + 16, 80 + 32 * (NR - 1) + 16; exit } }' "$1"
 }
 
+# The window region around the entrance of a map (a border tile whose arrow points inward):
+# enemies of a wave come in there.
+entrance_region() {  # map file
+  awk 'NR <= 20 { n = length($0); for (c = 1; c <= n; c++) { ch = substr($0, c, 1)
+         if ((c == 1 && ch == ">") || (c == n && ch == "<") || (NR == 1 && ch == "v") || (NR == 20 && ch == "^")) {
+           x = 196 + 32 * (c - 1) - 32; y = 80 + 32 * (NR - 1) - 32
+           printf "96x96+%d+%d\n", (x < 0 ? 0 : x), (y < 0 ? 0 : y); exit } } }' "$1"
+}
+
 # Menu, "new", a tower on the floor, a wave, then the window closed: the game must end with
 # status 0, which it does only once the save is written.
 play_and_close() {  # map file
@@ -58,8 +67,15 @@ play_and_close() {  # map file
   click_at "$x" "$y"
   wait_region_change 32x32+$((x - 16))+$((y - 16)) "$board" 20 "a click on floor" >/dev/null || die "no tower"
   note "a tower stands on the floor"
+  local entrance before
+  entrance=$(entrance_region "$1")
+  [ -n "$entrance" ] || die "no entrance on $1"
+  # The pointer where press puts it first, so that only the wave can change the entrance.
+  xdotool mousemove --window "$WIN" 500 5 || fail "xdotool mousemove failed"
+  before=$(settled_hash "$entrance") || die "the entrance never settled"
   press space
-  wait_game_quiet "the wave's start" 5 || true  # a running wave keeps it busy: only a pause
+  wait_region_change "$entrance" "$before" 30 "the entrance after Space" >/dev/null || die "no wave"
+  note "a wave runs"
   rc=$(close_and_wait 60)
   [ "$rc" = 0 ] || die "the game ended with status $rc; stderr: $(cat "$GAME_DIR/stderr")"
   note "closed with status 0"

@@ -42,11 +42,11 @@ wait_menu 180 || die "the menu did not show under wine"
 top0=$TOP0
 press Return  # "new"
 wait_pixel 50 15 150,150,240 60 "the Wave box after \"new\"" || die "no board after \"new\""
-floor_hash=$(region_hash $tile_region)
+floor_hash=$(settled_hash $tile_region) || die "the board never settled"
 click_at $TILE_X $TILE_Y
 wait_region_change $tile_region "$floor_hash" 30 "the floor tile after a click" >/dev/null ||
     die "no tower on the floor tile"
-tower_hash=$(region_hash $tile_region)
+tower_hash=$(settled_hash $tile_region) || die "the tower never settled"
 status=$(close_and_wait 60)
 [ "$status" = 0 ] || fail "the game ended with status $status after the close; log: $(cat "$E2E_TMP/unpacked/vorrel28/data/vorrel28.log" 2>/dev/null)"
 [ -s "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl" ] || fail "no save in vorrel28/data"
@@ -61,7 +61,8 @@ while [ "$(arrow_top)" = "$top0" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; 
 [ "$(arrow_top)" != "$top0" ] || die "the arrow did not move to \"continue\""
 press Return  # "continue"
 wait_pixel 50 15 150,150,240 60 "the Wave box after \"continue\"" || die "no board after \"continue\""
-[ "$(region_hash $tile_region)" = "$tower_hash" ] || fail "the tower is not back on its tile after \"continue\""
+wait_region_is $tile_region "$tower_hash" 30 "the tower after \"continue\"" ||
+    fail "the tower is not back on its tile after \"continue\""
 # Logging off instead of a close: Windows sends the window its session-end messages, and the
 # game saves (the save is gone first, so only this end can have written it) and ends with 0.
 rm -f "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl"
