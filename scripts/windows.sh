@@ -43,7 +43,7 @@ WINDOWS_PREFIX=$DEPS_PREFIX
 cmake -S "$ROOT" -B "$BUILD" $(cache_options) -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-x64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$WINDOWS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
   -DVORREL_BENCH=OFF -DVORREL_TOOLS=OFF -DVORREL_TESTS=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine_run.sh" >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine_test.sh" >/dev/null
 nice cmake --build "$BUILD" -j"$JOBS"
 
 if [ "${1:-}" = "--test" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in the given wine prefix, made on first use (wine's first
-# start takes a while). CMake's emulator for the cross-built tests, and the Windows end-to-end
-# test's way of starting the game.
+# start takes a while). The cross-built tests' way in (through scripts/wine_test.sh), and the
+# Windows end-to-end test's way of starting the game.
 #   VORREL_WINEPREFIX   the prefix
 #   wine_run.sh --stop  waits (a minute at most) for the prefix's wine server to end
 #
