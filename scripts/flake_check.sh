@@ -21,7 +21,7 @@ VERSION=$(sed -n 's/^project(vorrel28 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLi
 RUNS=20 PARALLEL=1 LOAD=1
 FLAKE_DIR=${FLAKE_DIR:-$BUILD/flake}
 
-usage() { sed -n '6,9s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '6,13s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -78,7 +78,7 @@ command_of() {  # name
 
 for name in "${names[@]}"; do
   if command_of "$name" | grep -q '^missing '; then
-    echo "flake_check: $name: $(command_of "$name" | sed -n 's/^missing //p') is not there (build it first)" >&2
+    echo "flake_check: $name: $(command_of "$name" | sed -n 's/^missing //p') is not there (no such test, or not built yet)" >&2
     exit 2
   fi
 done
