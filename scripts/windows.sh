@@ -43,11 +43,16 @@ WINDOWS_PREFIX=$DEPS_PREFIX
 cmake -S "$ROOT" -B "$BUILD" $(cache_options) -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-x64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$WINDOWS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVORREL_WERROR=ON \
   -DVORREL_BENCH=OFF -DVORREL_TOOLS=OFF -DVORREL_TESTS=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine_run.sh" >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine_test.sh" >/dev/null
 nice cmake --build "$BUILD" -j"$JOBS"
 
 if [ "${1:-}" = "--test" ]; then
-  # The prefix once, before ctest's parallel runs would all try to make it.
-  "$ROOT/scripts/wine_run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
-  (cd "$BUILD" && ctest --output-on-failure -j"$JOBS")
+  # The unit tests need no display (SDL's dummy driver): they run without one, always, so that the
+  # prefix's wine server never serves one display now and another later (scripts/wine_run.sh).
+  # The prefix once, before ctest's parallel runs would all wait for it.
+  env -u DISPLAY "$ROOT/scripts/wine_run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+  status=0
+  (cd "$BUILD" && env -u DISPLAY ctest --output-on-failure -j"$JOBS") || status=$?
+  "$ROOT/scripts/wine_run.sh" --stop
+  exit $status
 fi

@@ -145,8 +145,10 @@ press Up
 wait_arrow "$TOP0" 20 "Up" || die "Up did not move the menu arrow back"
 press Return
 wait_pixel 50 15 150,150,240 30 "the Wave box after \"new\"" || die "no board in a clean layout"
+tile_before=$(settled_hash 32x32+260+112) || die "the board never settled"
 click_at 276 128  # a tower on a floor tile of fixture map 1: the save holds some progress
-sleep 1
+wait_region_change 32x32+260+112 "$tile_before" 20 "the floor tile after a click" >/dev/null ||
+    die "no tower on the floor tile of a clean layout"
 press Escape
 wait_arrow "$TOP0" 20 "Escape" || die "Escape did not bring back the menu"
 [ "$(close_and_wait 60)" = 0 ] || die "a clean run did not end with status 0; stderr: $(cat "$CASE/stderr")"

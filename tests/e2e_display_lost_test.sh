@@ -20,8 +20,9 @@ wait_menu 60 || die "the menu did not show"
 press Return
 wait_pixel 50 15 150,150,240 30 "the Wave box (bgblue)" || die "no board after \"new\""
 # A tower beside map 1's path: money goes from 50 to 40, which the save must hold.
+tile_before=$(settled_hash 32x32+260+112) || die "the board never settled"
 click_at 276 128
-sleep 1
+wait_region_change 32x32+260+112 "$tile_before" 20 "the floor tile after a click" >/dev/null || die "no tower"
 
 stop_xvfb
 deadline=$((SECONDS + 30))

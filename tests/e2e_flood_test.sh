@@ -66,7 +66,8 @@ wait_memory_below() {
     echo "$now"
 }
 
-sleep 1
+# Measured once the board rests: a game still drawing its first frames has yet to grow.
+wait_game_quiet "the board before the floods" || die "the game did not come to rest on the board"
 before=$(memory_kb VmRSS)
 note "before the floods: $before kB"
 

@@ -145,6 +145,10 @@ wait_geometry() {  # WxH timeout what
 }
 xdotool windowsize "$WIN" 900 700 || fail "xdotool windowsize failed"
 wait_geometry 900x700 20 "resize from outside" || die "the window did not take the new size"
+# The window keeps the unscaled frame until the scaled one comes, and both have the Wave box at
+# (55,13): the black bar beside the frame is what only the scaled frame has. It comes whole, in
+# one present.
+wait_pixel 5 350 0,0,0 20 "the bar beside the frame scaled into 900x700" || die "no scaled frame after the resize"
 wait_pixel 55 13 150,150,240 20 "the Wave box scaled into 900x700" || die "no frame after the resize"
 shot "$E2E_TMP/scaled.png"
 check_colour_in() {  # file name x y expected
@@ -180,12 +184,14 @@ wait_pixel 55 13 150,150,240 20 "play again after Return in the scaled window" |
 # F11 there and back. Xvfb runs no window manager, so the X window keeps its size while SDL
 # presents for the whole desktop; what must hold is that the game goes on and comes back to
 # the window it had, at the size it had.
+# On the whole desktop (1280 x 1024, the frame's aspect) the frame fills the window's corner
+# without bars; back in the window, the bar is there again.
 press F11
-sleep 1.5
-game_alive || die "the game ended on F11"
+wait_pixel 5 350 20,20,20 20 "the frame over the whole desktop after F11" || die "no frame after F11"
 shot "$E2E_TMP/fullscreen.png"
 press F11
-wait_geometry 900x700 20 "F11 again" && wait_pixel 55 13 150,150,240 20 "the Wave box after leaving fullscreen"
+wait_geometry 900x700 20 "F11 again" && wait_pixel 5 350 0,0,0 20 "the bar after leaving fullscreen" &&
+    wait_pixel 55 13 150,150,240 20 "the Wave box after leaving fullscreen"
 click_at 808 396
 wait_pixel 808 396 25,25,255 20 "the selector after a click back from fullscreen"
 xdotool windowsize "$WIN" 1000 800

@@ -6,6 +6,7 @@
 set -euo pipefail
 GAME=$1
 BUILD=$(dirname "$GAME")
+source "$2/tests/e2e/lib.sh"  # the game's start in the background; no X server needed here
 WORK=$(mktemp -d)
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
@@ -31,8 +32,8 @@ grep -qx "Icon=$icon" "$PREFIX/share/applications/vorrel28.desktop" ||
 mv "$WORK/games" "$WORK/moved"
 PREFIX=$WORK/moved/vorrel28
 mkdir -p "$WORK/moved/data" && printf 'sound on\n' >"$WORK/moved/data/settings.txt"  # it has run before
-(cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$PREFIX/vorrel28" 2>"$WORK/stderr") &
-PID=$!
+start_in_background "$WORK/run" / env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$PREFIX/vorrel28"
+PID=$GAME_PID
 cwd=""
 for _ in $(seq 1 100); do
   cwd=$(readlink "/proc/$PID/cwd" 2>/dev/null || true)
@@ -49,13 +50,14 @@ for _ in $(seq 1 300); do
   [ $quiet -ge 5 ] && break
   sleep 0.1
 done
-kill -0 "$PID" 2>/dev/null || fail "the installed game ended at start-up: $(cat "$WORK/stderr")"
+kill -0 "$PID" 2>/dev/null || fail "the installed game ended at start-up: $(cat "$WORK/run/stderr")"
 [ $quiet -ge 5 ] || fail "the installed game never came to rest in its menu"
 [ "$cwd" = "$PREFIX" ] || fail "working directory is '$cwd', not the installed folder"
 kill "$PID"
-wait "$PID" 2>/dev/null || true
+for _ in $(seq 1 100); do [ -e "$WORK/run/rc" ] && break; sleep 0.1; done
+[ -e "$WORK/run/rc" ] || fail "the installed game did not end on a termination signal"
 PID=""
-[ ! -s "$WORK/stderr" ] || fail "the installed game complained: $(cat "$WORK/stderr")"
+[ ! -s "$WORK/run/stderr" ] || fail "the installed game complained: $(cat "$WORK/run/stderr")"
 
 # The tarball unpacks to the same layout.
 (cd "$BUILD" && cpack -G TGZ -B "$WORK/pack" >/dev/null)

@@ -58,9 +58,14 @@ begin_session() {  # name of the temporary folder
     start_xvfb
 }
 
+# What a test started beside the game (a wine server) is ended by its E2E_AFTER_GAME command,
+# once the game is stopped and before its display goes.
+E2E_AFTER_GAME=""
+
 end_session() {
     stop_watchdog
     stop_game
+    [ -z "$E2E_AFTER_GAME" ] || $E2E_AFTER_GAME
     stop_xvfb
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
 }
@@ -144,25 +149,32 @@ make_layout() {
     mkdir -p "$dir/data" && printf 'sound on\n' >"$dir/data/settings.txt" || die "cannot write $dir/data/settings.txt"
 }
 
-# Runs the game from <case>/game in the background; its exit status lands in <case>/rc.
-# GAME_PID is the game's own process id.
-start_game() {
-    local dir=$1
-    rm -f "$dir/rc" "$dir/rc.part" "$dir/pid"
+# Runs a command in the background from the given folder, as a game is started from a shortcut:
+# its output goes to <case>/stdout and <case>/stderr, its exit status lands in <case>/rc (whole
+# once it exists). The command must be a program (env, setpriv, a script), not a shell function,
+# so that GAME_PID is the process id of the game itself, which it execs into.
+start_in_background() {  # case folder, folder to start from, command...
+    local dir=$1 from=$2
+    shift 2
+    mkdir -p "$dir" && rm -f "$dir/rc" "$dir/rc.part" "$dir/pid" || die "cannot prepare $dir"
     (
-        cd "$dir/game" || exit 1
-        # On the X server whatever the caller's environment says (the unit tests use dummy);
-        # sound through SDL's dummy driver, as in every test.
-        SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./vorrel28 >"$dir/stdout" 2>"$dir/stderr" &
+        cd "$from" || exit 1
+        "$@" >"$dir/stdout" 2>"$dir/stderr" &
         echo $! >"$dir/pid"
         wait $!
-        echo $? >"$dir/rc.part" && mv "$dir/rc.part" "$dir/rc"  # whole once it exists
+        echo $? >"$dir/rc.part" && mv "$dir/rc.part" "$dir/rc"
     ) &
     local deadline=$((SECONDS + 10))
     while [ ! -s "$dir/pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
     GAME_PID=$(cat "$dir/pid" 2>/dev/null)
     GAME_DIR=$dir
     [ -n "$GAME_PID" ] || die "the game did not start"
+}
+
+# Runs the game of a layout (make_layout) from <case>/game, on the X server whatever the caller's
+# environment says (the unit tests use dummy), sound through SDL's dummy driver as in every test.
+start_game() {  # case folder
+    start_in_background "$1" "$1/game" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./vorrel28
 }
 
 stop_game() {
@@ -236,6 +248,18 @@ wait_region_change() {
         sleep 0.2
     done
     fail "$what: region $region did not change within ${timeout}s"
+    return 1
+}
+
+# Waits until the region's pixels have the given hash.
+wait_region_is() {
+    local region=$1 want=$2 timeout=$3 what=$4 deadline=$((SECONDS + $3))
+    while [ $SECONDS -lt $deadline ]; do
+        [ "$(region_hash "$region")" = "$want" ] && return 0
+        game_alive || return 1
+        sleep 0.2
+    done
+    fail "$what: region $region does not show what it should within ${timeout}s"
     return 1
 }
 

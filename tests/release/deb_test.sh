@@ -9,8 +9,7 @@ set -euo pipefail
 DEB=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
-EXE=/bin/true  # begin_session checks an executable; the game comes out of the package
-begin_session deb
+begin_download_test deb_test
 
 lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$DEB" >"$E2E_TMP/lintian" 2>&1 ||
   fail "lintian: $(cat "$E2E_TMP/lintian")"
@@ -44,13 +43,11 @@ done
 grep -q "SIL Open Font" "$copyright" || fail "the copyright file does not name the font's licence"
 
 HOME_DIR=$E2E_TMP/home
-mkdir -p "$HOME_DIR" "$E2E_TMP/case" && chmod 755 "$E2E_TMP" && chown "$PLAYER" "$HOME_DIR" "$E2E_TMP/case"
-start_download "$E2E_TMP/case" "$ROOT_DIR/usr/games/vorrel28" "$HOME_DIR"
+mkdir -p "$HOME_DIR" && chown "$PLAYER" "$HOME_DIR"
+start_download "$CASE" "$ROOT_DIR/usr/games/vorrel28" "$HOME_DIR"
 play_and_close "$ROOT_DIR/usr/share/games/vorrel28/assets/maps/map_1.txt"
 [ -s "$HOME_DIR/.local/share/vorrel28/saved_data.pckl" ] || fail "no save in ~/.local/share/vorrel28"
 [ ! -e "$ROOT_DIR/usr/share/games/data" ] || fail "the game also wrote ../data beside its own data"
-# A first run says only that it has no settings yet.
-! grep -v "settings: cannot open" "$GAME_DIR/stderr" | grep -q . || fail "the game complained: $(cat "$GAME_DIR/stderr")"
 
 if [ "$(id -u)" -eq 0 ]; then
   SCRATCH=$E2E_TMP/scratch
@@ -66,5 +63,4 @@ if [ "$(id -u)" -eq 0 ]; then
   [ -z "$left" ] || fail "purge left files behind: $left"
   note "installed into a scratch root and purged"
 fi
-[ $E2E_FAILED = 0 ] || exit 1
-echo "deb_test: ok"
+end_download_test deb_test

@@ -8,13 +8,12 @@ set -euo pipefail
 TARBALL=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/play_lib.sh"
-EXE=/bin/true  # begin_session checks an executable; the game comes out of the tarball
-begin_session tarball
+begin_download_test tarball_test
 top=$(tar -tzf "$TARBALL" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$top")" = 1 ] || die "the tarball has more than one top folder: $top"
-mkdir -p "$E2E_TMP/unpacked" "$E2E_TMP/case"
+mkdir -p "$E2E_TMP/unpacked"
 tar -C "$E2E_TMP/unpacked" -xzf "$TARBALL"
-chmod 755 "$E2E_TMP" && chown -R "$PLAYER" "$E2E_TMP/unpacked" "$E2E_TMP/case"
+chown -R "$PLAYER" "$E2E_TMP/unpacked"
 FOLDER=$E2E_TMP/unpacked/$top
 GAME=$FOLDER/vorrel28/vorrel28
 
@@ -45,18 +44,15 @@ note "needs $needed; glibc $glibc or newer"
 [ -f "$FOLDER/LICENSE" ] || fail "no LICENSE in the top folder"
 [ -f "$FOLDER/vorrel28/fonts/LiberationSans-LICENSE.txt" ] || fail "no licence beside the font"
 desktop-file-validate "$FOLDER/vorrel28.desktop" || fail "the desktop entry does not validate"
-as_player env HOME="$E2E_TMP/case" XDG_DATA_HOME="$E2E_TMP/case/share" sh "$FOLDER/install-desktop-entry.sh" >/dev/null
-entry=$E2E_TMP/case/share/applications/vorrel28.desktop
+as_player env HOME="$CASE" XDG_DATA_HOME="$CASE/share" sh "$FOLDER/install-desktop-entry.sh" >/dev/null
+entry=$CASE/share/applications/vorrel28.desktop
 desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
 grep -qx "Exec=\"$GAME\"" "$entry" || fail "the installed entry does not start the unpacked game: $(grep Exec "$entry")"
-[ -f "$E2E_TMP/case/share/icons/hicolor/128x128/apps/vorrel28.png" ] || fail "no icon installed"
+[ -f "$CASE/share/icons/hicolor/128x128/apps/vorrel28.png" ] || fail "no icon installed"
 
-start_download "$E2E_TMP/case" "$GAME" "$E2E_TMP/case"
+start_download "$CASE" "$GAME" "$CASE"
 play_and_close "$FOLDER/vorrel28/assets/maps/map_1.txt"
 [ -s "$FOLDER/data/saved_data.pckl" ] || fail "no save in $FOLDER/data"
 [ "$(stat -c %U "$FOLDER/data/saved_data.pckl")" = "$PLAYER" ] || fail "the save is not the player's"
 [ -z "$(ls -A "$FOLDER/vorrel28" | grep -v -x -e vorrel28 -e assets -e fonts)" ] || fail "the game wrote into its own folder"
-# A first run says only that it has no settings yet.
-! grep -v "settings: cannot open" "$GAME_DIR/stderr" | grep -q . || fail "the game complained: $(cat "$GAME_DIR/stderr")"
-[ $E2E_FAILED = 0 ] || exit 1
-echo "tarball_test: ok"
+end_download_test tarball_test

@@ -128,18 +128,25 @@ def move_pointer(browser, frame_x, frame_y):
                  x=x + (frame_x + 0.5) * w / 1000, y=y + (frame_y + 0.5) * h / 800)
 
 
+# The game has run a pass since the given count and waits for events again: the pass and its
+# sends to the canvas are over (the clock counts a pass at its start and sets Module.wakeGame
+# only while it waits).
+def pass_over_js(passes):
+    return "Module.passes > %d && !!Module.wakeGame" % passes
+
+
 def check_rest(browser):
     """Play without a wave: the game runs a pass only for an event, a pass that changes nothing
     sends nothing to the canvas, and the audio output rests while no sound plays."""
     browser.evaluate(COUNT_PUTS_JS)
+    passes = browser.evaluate("Module.passes")
     move_pointer(browser, *QUIET_SPOT)
-    time.sleep(0.5)
+    browser.wait_for(pass_over_js(passes), 10, "the pass of a pointer move")
     passes, puts = browser.evaluate("[Module.passes, window.puts]")
     time.sleep(1)
     check(browser.evaluate("Module.passes") == passes, "play without a wave runs no pass while nothing happens")
     move_pointer(browser, QUIET_SPOT[0] + 1, QUIET_SPOT[1] + 1)
-    browser.wait_for("Module.passes > %d" % passes, 10, "a pointer move wakes the game")
-    time.sleep(0.3)
+    browser.wait_for(pass_over_js(passes), 10, "a pointer move wakes the game")
     check(browser.evaluate("window.puts") == puts,
           "a frame in which nothing changed sends nothing to the canvas (%d sends)"
           % (browser.evaluate("window.puts") - puts))
@@ -150,7 +157,7 @@ def check_rest(browser):
 def check_wave_sends_changes(browser):
     """A running wave sends its changed parts, far less than the whole frame at every pass."""
     passes, pixels = browser.evaluate("[Module.passes, window.pixelsPut]")
-    time.sleep(1)
+    browser.wait_for("Module.passes >= %d" % (passes + 60), 30, "a second of the wave's passes")
     passes, pixels = [b - a for a, b in zip((passes, pixels), browser.evaluate("[Module.passes, window.pixelsPut]"))]
     check(0 < pixels < passes * 1000 * 800 / 4,
           "a wave sends only what changed (%d pixels in %d passes)" % (pixels, passes))
@@ -179,8 +186,8 @@ def play_into_a_wave(browser, url):
     check(True, "the wave's sounds wake the audio output")
     check_wave_sends_changes(browser)
     passes = browser.evaluate("Module.passes")
-    time.sleep(1)
-    check(browser.evaluate("Module.passes") > passes, "the gameplay loop keeps running")
+    browser.wait_for("Module.passes > %d" % passes, 10, "the wave's next pass")
+    check(True, "the gameplay loop keeps running")
     return tower
 
 

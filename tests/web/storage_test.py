@@ -699,8 +699,9 @@ def second_tab(url, options=(), where=""):
         other = browser.new_tab()
         other.send("Page.bringToFront")
         other.open(url)
-        time.sleep(5)  # long enough for the page to load and start, had it started
-        said = other.evaluate(NOTICE_JS)
+        # The page says why it waits once it has found the game open elsewhere.
+        said = other.wait_for("(%s).includes('open in another tab') && (%s)" % (NOTICE_JS, NOTICE_JS), 30,
+                              "the second tab's line")
         started = other.evaluate("typeof Module == 'object' && Module.passes > 0")
         check("open in another tab" in said and not started,
               "a second tab%s does not start the game and says \"%s\"" % (where, said))

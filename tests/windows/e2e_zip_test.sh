@@ -11,10 +11,15 @@ ZIP=$(cd "$(dirname "$ZIP")" && pwd)/$(basename "$ZIP")
 ROOT=$(cd "$ROOT" && pwd)
 EXE=$ROOT/scripts/wine_run.sh  # what begin_session checks: the game starts through it
 . "$ROOT/tests/e2e/lib.sh"
-: "${VORREL_WINEPREFIX:?set VORREL_WINEPREFIX (scripts/windows.sh does)}"
 
 E2E_WATCHDOG_SECONDS=${E2E_WATCHDOG_SECONDS:-570}
 begin_session windows-zip
+# A player's first start: no wine prefix yet and no wine server, both made on the player's
+# display by the game's start. A prefix the unit tests used headless would hand the game a wine
+# server on which no window can be made (scripts/wine_run.sh).
+export VORREL_WINEPREFIX=$E2E_TMP/wine
+stop_wine() { "$ROOT/scripts/wine_run.sh" --stop; }
+E2E_AFTER_GAME=stop_wine
 command -v unzip >/dev/null || die "unzip is missing (scripts/windows.sh installs it)"
 mkdir -p "$E2E_TMP/unpacked" "$E2E_TMP/elsewhere"
 unzip -q "$ZIP" -d "$E2E_TMP/unpacked" || die "cannot unpack $ZIP"
@@ -25,20 +30,8 @@ GAME_EXE=$E2E_TMP/unpacked/vorrel28/game/vorrel28.exe
 
 # Started from another folder, as a shortcut or a file manager would; stderr is the log's business.
 start_wine_game() {
-    local dir=$E2E_TMP/run
-    mkdir -p "$dir" && rm -f "$dir/rc" "$dir/rc.part" "$dir/pid"
-    (
-        cd "$E2E_TMP/elsewhere" || exit 1
-        SDL_AUDIODRIVER=dummy "$ROOT/scripts/wine_run.sh" "$GAME_EXE" >"$dir/stdout" 2>"$dir/stderr" &
-        echo $! >"$dir/pid"
-        wait $!
-        echo $? >"$dir/rc.part" && mv "$dir/rc.part" "$dir/rc"
-    ) &
-    local deadline=$((SECONDS + 10))
-    while [ ! -s "$dir/pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    GAME_PID=$(cat "$dir/pid" 2>/dev/null)
-    GAME_DIR=$dir
-    [ -n "$GAME_PID" ] || die "the game did not start"
+    start_in_background "$E2E_TMP/run" "$E2E_TMP/elsewhere" \
+        env SDL_AUDIODRIVER=dummy "$ROOT/scripts/wine_run.sh" "$GAME_EXE"
 }
 
 # Map 1's floor at column 5, row 3: tile (356..387, 176..207).
@@ -50,11 +43,11 @@ wait_menu 180 || die "the menu did not show under wine"
 top0=$TOP0
 press Return  # "new"
 wait_pixel 50 15 150,150,240 60 "the Wave box after \"new\"" || die "no board after \"new\""
-floor_hash=$(region_hash $tile_region)
+floor_hash=$(settled_hash $tile_region) || die "the board never settled"
 click_at $TILE_X $TILE_Y
 wait_region_change $tile_region "$floor_hash" 30 "the floor tile after a click" >/dev/null ||
     die "no tower on the floor tile"
-tower_hash=$(region_hash $tile_region)
+tower_hash=$(settled_hash $tile_region) || die "the tower never settled"
 status=$(close_and_wait 60)
 [ "$status" = 0 ] || fail "the game ended with status $status after the close; log: $(cat "$E2E_TMP/unpacked/vorrel28/data/vorrel28.log" 2>/dev/null)"
 [ -s "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl" ] || fail "no save in vorrel28/data"
@@ -69,7 +62,8 @@ while [ "$(arrow_top)" = "$top0" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; 
 [ "$(arrow_top)" != "$top0" ] || die "the arrow did not move to \"continue\""
 press Return  # "continue"
 wait_pixel 50 15 150,150,240 60 "the Wave box after \"continue\"" || die "no board after \"continue\""
-[ "$(region_hash $tile_region)" = "$tower_hash" ] || fail "the tower is not back on its tile after \"continue\""
+wait_region_is $tile_region "$tower_hash" 30 "the tower after \"continue\"" ||
+    fail "the tower is not back on its tile after \"continue\""
 # Logging off instead of a close: Windows sends the window its session-end messages, and the
 # game saves (the save is gone first, so only this end can have written it) and ends with 0.
 rm -f "$E2E_TMP/unpacked/vorrel28/data/saved_data.pckl"
