@@ -156,7 +156,8 @@ def refused_stash(page, what, stash_expression, save):
     wait_menu(page, MENU_WAIT)
     page.wait_for(stash_gone_js(), 10, "the stash of %s removed" % what)
     ok = page.evaluate(file_js("/data/saved_data.pckl")) == save
-    files = page.evaluate("FS.readdir('/data').filter(n => n != '.' && n != '..')")
+    # The records file is the game's own, written by the plays before; nothing of the stash may join it.
+    files = page.evaluate("FS.readdir('/data').filter(n => n != '.' && n != '..' && n != 'records.txt')")
     dropped = lines_since(page, start, "dropped")
     check(ok and files == ["saved_data.pckl"] and len(dropped) == 1,
           "a stash of %s: the menu, the save untouched, nothing else in the folder %s, one line %s"
