@@ -34,12 +34,7 @@ PREFIX=$WORK/moved/vorrel28
 mkdir -p "$WORK/moved/data" && printf 'sound on\n' >"$WORK/moved/data/settings.txt"  # it has run before
 start_in_background "$WORK/run" / env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$PREFIX/vorrel28"
 PID=$GAME_PID
-cwd=""
-for _ in $(seq 1 100); do
-  cwd=$(readlink "/proc/$PID/cwd" 2>/dev/null || true)
-  [ "$cwd" = "$PREFIX" ] && break
-  sleep 0.1
-done
+cwd=$(wait_cwd "$PID" "$PREFIX")
 # Still there once it rests in the menu (asleep, waiting for events, in five looks in a row): a
 # start-up that fails, however slowly on a loaded machine, has ended by then.
 quiet=0

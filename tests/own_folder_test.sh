@@ -12,11 +12,10 @@ if grep -q __asan_init "$EXE"; then
     echo "own folder: not run on a sanitizer build, whose runtime needs /proc"
     exit 0
 fi
+source "$ROOT/tests/e2e/lib.sh"
 WORK=$(mktemp -d)
-PID=""
-trap '[ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-FAILED=0
-fail() { echo "FAIL: $*" >&2; FAILED=1; }
+GAME_PID=""
+trap 'stop_game; rm -rf "$WORK"' EXIT
 
 # A packaged game in $WORK/<case>/game, started from $WORK/<case>/elsewhere/start, whose "../data"
 # is $WORK/<case>/elsewhere/data.
@@ -29,28 +28,21 @@ layout() {
 }
 
 # Runs the game with /proc hidden (a private mount namespace, so nothing outside changes); the
-# arguments are how bash starts it there.
+# arguments are how bash starts it there. Every step execs, so GAME_PID is the game's own.
 start_without_proc() {
-    (cd "$CASE/elsewhere/start" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PATH="$CASE/game:$PATH" \
-        exec unshare -rm bash -c 'mount -t tmpfs none /proc && exec "$@"' starter "$@" 2>"$CASE/stderr") &
-    PID=$!
+    start_in_background "$CASE/run" "$CASE/elsewhere/start" \
+        env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PATH="$CASE/game:$PATH" \
+        unshare -rm bash -c 'mount -t tmpfs none /proc && exec "$@"' starter "$@"
 }
 
 # Found another way: the game works in its own folder, and a termination saves beside it.
 for how in "full path" "bare name"; do
     layout "${how// /-}"
     if [ "$how" = "full path" ]; then start_without_proc "$CASE/game/vorrel28"; else start_without_proc vorrel28; fi
-    cwd=""
-    for _ in $(seq 1 100); do
-        cwd=$(readlink "/proc/$PID/cwd" 2>/dev/null || true)
-        [ "$cwd" = "$CASE/game" ] && break
-        sleep 0.1
-    done
-    [ "$cwd" = "$CASE/game" ] || fail "started by its $how without /proc, the game works in ${cwd:-nothing}, not its own folder; stderr: $(cat "$CASE/stderr")"
-    kill -TERM "$PID"
-    wait "$PID"
-    status=$?
-    PID=""
+    cwd=$(wait_cwd "$GAME_PID" "$CASE/game")
+    [ "$cwd" = "$CASE/game" ] || fail "started by its $how without /proc, the game works in ${cwd:-nothing}, not its own folder; stderr: $(cat "$CASE/run/stderr")"
+    kill -TERM "$GAME_PID"
+    status=$(wait_game_end 20)
     [ "$status" = 0 ] || fail "started by its $how: exit status $status after a termination, expected 0"
     [ "$(head -c 8 "$CASE/data/saved_data.pckl" 2>/dev/null)" = VRL28SAV ] ||
         fail "started by its $how: no save beside the game's folder"
@@ -60,16 +52,13 @@ done
 # Nothing leads to it: one line, status 1, nothing written.
 layout nowhere
 start_without_proc bash -c 'exec -a vorrel28-nowhere "$0"' "$CASE/game/vorrel28"
-for _ in $(seq 1 200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && { fail "with no way to its folder, the game is still running after 20 s"; kill -KILL "$PID"; }
-wait "$PID"
-status=$?
-PID=""
+status=$(wait_game_end 20)
+[ "$status" != none ] || fail "with no way to its folder, the game is still running after 20 s"
 [ "$status" = 1 ] || fail "with no way to its folder: exit status $status, expected 1"
 expected='vorrel 28: cannot find the game'"'"'s own folder, which holds its assets: SDL cannot tell where the program lies, and "vorrel28-nowhere" is in no folder of PATH'
-[ "$(cat "$CASE/stderr")" = "$expected" ] || fail "with no way to its folder, stderr was: $(cat "$CASE/stderr")"
+[ "$(cat "$CASE/run/stderr")" = "$expected" ] || fail "with no way to its folder, stderr was: $(cat "$CASE/run/stderr")"
 [ ! -e "$CASE/elsewhere/data" ] || fail "with no way to its folder: something was written where it was started"
 [ "$(ls -A "$CASE/data")" = settings.txt ] || fail "with no way to its folder: something was written beside it"
 
-[ $FAILED = 0 ] || exit 1
+[ $E2E_FAILED = 0 ] || exit 1
 echo "own folder: all cases passed"

@@ -171,6 +171,31 @@ start_in_background() {  # case folder, folder to start from, command...
     [ -n "$GAME_PID" ] || die "the game did not start"
 }
 
+# Waits until a process works in <folder> (its /proc cwd link); prints the folder it found last.
+wait_cwd() {  # pid folder [seconds]
+    local cwd="" deadline=$((SECONDS + ${3:-10}))
+    while [ $SECONDS -lt $deadline ]; do
+        cwd=$(readlink "/proc/$1/cwd" 2>/dev/null || true)
+        [ "$cwd" = "$2" ] && break
+        sleep 0.1
+    done
+    echo "$cwd"
+}
+
+# Waits for the game started by start_in_background to end by itself; prints its exit status, or
+# "none" (and stops it) when it is still running after the deadline.
+wait_game_end() {  # [seconds]
+    local deadline=$((SECONDS + ${1:-20}))
+    while [ ! -e "$GAME_DIR/rc" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    if [ ! -e "$GAME_DIR/rc" ]; then
+        stop_game
+        echo none
+        return 1
+    fi
+    GAME_PID=""
+    cat "$GAME_DIR/rc"
+}
+
 # Runs the game of a layout (make_layout) from <case>/game, on the X server whatever the caller's
 # environment says (the unit tests use dummy), sound through SDL's dummy driver as in every test.
 start_game() {  # case folder
