@@ -536,6 +536,11 @@ struct DescriptorsUsedUp {
 // is (never put aside as unreadable, though it is this run's own), and a write that has no
 // descriptor for its lock leaves no temporary file.
 TEST_F(QuitTest, OutOfDescriptorsTheQuitIsRefusedWithItsReasonAndTheSaveStays) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs a descriptor of its own (a pipe) to check a virtual call, and
+    // this test leaves none: it would report the call it cannot check. The other builds run it.
+    GTEST_SKIP() << "the sanitizers need descriptors that this test uses up";
+#endif
     struct Case {
         const char* name;
         rlim_t spare;
