@@ -22,6 +22,7 @@ void report_crashes(const std::string&, const std::string&, const std::string&) 
 
 #include "platform/crash_report.h"
 #include "platform/messages.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -33,17 +34,7 @@ CrashReportHead report_head;
 // A crash of an overflowing stack still needs a stack to run the handler on.
 char handler_stack[64 * 1024];
 
-void put(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-void put(int fd, const char* text) { put(fd, text, std::strlen(text)); }
+void put(int fd, const char* text) { write_all(fd, text, std::strlen(text)); }
 
 // Digits of value, at least width of them, at *at; no printf in a handler.
 char* put_number(char* at, long value, int width) {
@@ -119,12 +110,12 @@ void write_report(int sig) {
     char path[sizeof report_folder + 64];
     const int fd = open_report(path, sizeof path);
     if (fd >= 0) {
-        put(fd, report_head.text, report_head.size);
+        write_all(fd, report_head.text, report_head.size);
         put(fd, "Signal: ");
         put(fd, signal_name(sig));
         put(fd, crash_messages_heading);
         static char recent[8192];
-        put(fd, recent, copy_recent_messages(recent, sizeof recent));
+        write_all(fd, recent, copy_recent_messages(recent, sizeof recent));
         put(fd, crash_backtrace_heading);
 #if defined(__GLIBC__)
         void* frames[64];
