@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gameplay.h"
 #include "rules/config.h"
 #include "test_support.h"
 
@@ -56,3 +57,14 @@ protected:
 };
 
 using ScreenTest = ScreenTestOf<>;
+
+// Play entered as gameplay enters it, and passes of its loop that must go on to the next.
+class PlayScreenTest : public ScreenTest {
+protected:
+    std::unique_ptr<Play> enter() {
+        auto play = std::make_unique<Play>();
+        EXPECT_TRUE(enter_play(surface, *play));
+        return play;
+    }
+    void pass(Play& play) { ASSERT_EQ(play_pass(surface, play), PassEnd::next); }
+};
