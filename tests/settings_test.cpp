@@ -22,6 +22,7 @@
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
+#include "screen_test.h"
 #include "shell_checks.h"
 #include "sound_recorder.h"
 #include "test_support.h"
@@ -39,15 +40,9 @@ std::vector<std::string> game_lines(const std::string& err) {
     return lines;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public DataFolderTest {
 protected:
-    void SetUp() override { reset_state(); }
-    void TearDown() override { reset_state(); }
-
-    fs::path data_folder() const { return fs::path(sandbox.root()) / "data"; }
     fs::path settings_file() const { return data_folder() / "settings.txt"; }
-
-    SandboxFolder sandbox;
 };
 
 struct LoadCase {

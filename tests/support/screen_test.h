@@ -35,6 +35,16 @@ private:
     std::unique_ptr<WorkingDir> cd_;
 };
 
+// A fresh state and a sandbox without assets, for the files the game keeps beside the save.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
+    std::filesystem::path data_folder() const { return std::filesystem::path(sandbox.root()) / "data"; }
+
+    SandboxFolder sandbox;
+};
+
 // Clock is ScriptedClock or a test's own kind of it. A screen that waits for a key (the credits)
 // gets one at its first idle wait.
 template <typename Clock = ScriptedClock>
