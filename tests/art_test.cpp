@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,11 +61,6 @@ Picture load(const fs::path& file) {
         for (int x = 0; x < pic.w; ++x) pic.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
     }
     return pic;
-}
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::set<std::string> files_below(const fs::path& folder) {

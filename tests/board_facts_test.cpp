@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures.h"
 #include "rules/colors.h"
 #include "units_fixture.h"
 #include "view/board_facts.h"
@@ -84,14 +85,6 @@ TEST_F(BoardFactsTest, TheOutlineNeverLeavesTheBoard) {
             ASSERT_FALSE(is(s.get(), x, y, colors::bgyellow)) << x << "," << y;
         }
     }
-}
-
-std::vector<Uint8> pixels_of(SDL_Surface* s) {
-    SDL_LockSurface(s);
-    const auto* p = static_cast<const Uint8*>(s->pixels);
-    std::vector<Uint8> out(p, p + static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
-    SDL_UnlockSurface(s);
-    return out;
 }
 
 bool tile_changed(SDL_Surface* a, SDL_Surface* b, Pos tile) {

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> reports_in(const std::string& folder) {
     std::vector<std::string> reports;
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -75,11 +75,6 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Killed half-way, as a SIGKILL or a power cut would stop the game between writing and renaming.
 struct DyingWriter : FileWriter {
     bool write_all(int fd, const std::string& bytes) override {

@@ -56,13 +56,13 @@ private:
     SDL_JoystickID id_ = -1;
 };
 
-class GamepadTest : public ScreenTest {
+class GamepadTest : public PlayScreenTest {
 protected:
     // The tests' own hold on SDL's joysticks keeps their virtual pads through close_gamepads.
     // SDL leaves a pad's events out while no window has the keyboard's focus, and the dummy
     // driver's window never has it.
     void SetUp() override {
-        ScreenTest::SetUp();
+        PlayScreenTest::SetUp();
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         ASSERT_TRUE(open_gamepads()) << SDL_GetError();
@@ -70,14 +70,8 @@ protected:
     void TearDown() override {
         close_gamepads();
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        ScreenTest::TearDown();
+        PlayScreenTest::TearDown();
     }
-    std::unique_ptr<Play> enter() {
-        auto play = std::make_unique<Play>();
-        EXPECT_TRUE(enter_play(surface, *play));
-        return play;
-    }
-    void pass(Play& play) { ASSERT_EQ(play_pass(surface, play), PassEnd::next); }
     // A press and its release, a pass each, as a hand makes them.
     void tap(Play& play, VirtualPad& pad, SDL_GameControllerButton b) {
         pad.button(b, true);

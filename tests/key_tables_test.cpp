@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "view/help_card.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -117,8 +111,8 @@ std::string listed(const std::set<std::string>& keys) {
 
 TEST(KeyTablesTest, TheHelpCardTheReadmeAndHowToPlayNameTheSameKeys) {
     const std::set<std::string> card = card_keys();
-    const std::set<std::string> readme = readme_keys(read_text(VORREL_SOURCE_DIR "/README.md"));
-    const std::set<std::string> how = how_to_play_keys(read_text(VORREL_SOURCE_DIR "/packaging/windows/how-to-play.txt"));
+    const std::set<std::string> readme = readme_keys(read_bytes(VORREL_SOURCE_DIR "/README.md"));
+    const std::set<std::string> how = how_to_play_keys(read_bytes(VORREL_SOURCE_DIR "/packaging/windows/how-to-play.txt"));
     // Every key of play, so that a table that lost its rows cannot agree with the others by being empty.
     const std::set<std::string> all = {"right click", "left click", "1-4", "arrows", "return", "keypad enter",
                                        "space", "delete", "backspace", "tab", "escape", "f11", "f", "s", "p",

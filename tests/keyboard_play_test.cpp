@@ -16,14 +16,8 @@
 
 namespace {
 
-class KeyboardPlayTest : public ScreenTest {
+class KeyboardPlayTest : public PlayScreenTest {
 protected:
-    std::unique_ptr<Play> enter() {
-        auto play = std::make_unique<Play>();
-        EXPECT_TRUE(enter_play(surface, *play));
-        return play;
-    }
-    void pass(Play& play) { ASSERT_EQ(play_pass(surface, play), PassEnd::next); }
     // Keys, each in a pass of its own, as a player types them.
     void keys(Play& play, std::initializer_list<SDL_Keycode> list) {
         for (SDL_Keycode k : list) {

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs keep_log and writes two lines in a child; returns what reached the terminal (stderr).
 std::string log_in_child(const std::string& path) {
     testing::internal::CaptureStderr();

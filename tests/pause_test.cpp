@@ -3,7 +3,6 @@
 // be started, the messages' seconds hold, and building goes on.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,14 +22,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::vector<Uint8> pixels_of(SDL_Surface* s) {
-    std::vector<Uint8> out(static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
-    SDL_LockSurface(s);
-    std::memcpy(out.data(), s->pixels, out.size());
-    SDL_UnlockSurface(s);
-    return out;
-}
 
 // Everything the rules' timers and draws work on.
 struct RulesState {

@@ -4,7 +4,6 @@
 // runs the same game in half the frames; a frame with no new key used is the frame of before.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <functional>
 #include <string>
@@ -57,28 +56,13 @@ void push(const Ev& e) {
     }
 }
 
-std::vector<Uint8> pixels_of(SDL_Surface* s) {
-    std::vector<Uint8> out(static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
-    SDL_LockSurface(s);
-    std::memcpy(out.data(), s->pixels, out.size());
-    SDL_UnlockSurface(s);
-    return out;
-}
-
 size_t frame_hash(SDL_Surface* s) {
     const std::vector<Uint8> bytes = pixels_of(s);
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-class PlayKeysTest : public ScreenTest {
+class PlayKeysTest : public PlayScreenTest {
 protected:
-    // A fresh entry into play, as gameplay makes it.
-    std::unique_ptr<Play> enter() {
-        auto play = std::make_unique<Play>();
-        EXPECT_TRUE(enter_play(surface, *play));
-        return play;
-    }
-
     SoundRecorder recorder;
 };
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -18,16 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class RecordsTest : public ::testing::Test {
+class RecordsTest : public DataFolderTest {
 protected:
-    void SetUp() override { reset_state(); }
-    void TearDown() override { reset_state(); }
-    fs::path data_folder() const { return fs::path(sandbox.root()) / "data"; }
     fs::path records_file() const { return data_folder() / "records.txt"; }
     void write_records(const std::string& text) {
         fs::create_directories(data_folder());
@@ -42,7 +33,6 @@ protected:
         }
         return names;
     }
-    SandboxFolder sandbox;
 };
 
 TEST_F(RecordsTest, TheFileReadsBackWhatWasWrittenAndRefusesAnythingElse) {

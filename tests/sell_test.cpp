@@ -7,14 +7,7 @@ using namespace units;
 
 namespace {
 
-class SellTest : public UnitsTest {
-protected:
-    void SetUp() override {
-        UnitsTest::SetUp();
-        game_map = floor_map(20, 20);
-    }
-    void click(int64_t column, int64_t row) { create_tower(click_x(column), click_y(row)); }
-};
+class SellTest : public FloorBoardTest {};
 
 // Half of the price and of every upgrade paid, rounded down, for every level of every kind:
 // the prices come from the hand-written ladders, the climb from the rules' own upgrades.

@@ -2,13 +2,13 @@
 // card over the board takes a click as "close" and nothing else.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "app/gameplay.h"
 #include "app/records.h"
+#include "pictures.h"
 #include "rules/config.h"
 #include "screen_test.h"
 #include "sound_recorder.h"
@@ -16,14 +16,8 @@
 
 namespace {
 
-class SellingInPlayTest : public ScreenTest {
+class SellingInPlayTest : public PlayScreenTest {
 protected:
-    std::unique_ptr<Play> enter() {
-        auto play = std::make_unique<Play>();
-        EXPECT_TRUE(enter_play(surface, *play));
-        return play;
-    }
-    void pass(Play& play) { ASSERT_EQ(play_pass(surface, play), PassEnd::next); }
     SoundRecorder recorder;
 };
 
@@ -153,14 +147,6 @@ TEST_F(SellingInPlayTest, LeavingPlayKeepsTheRecordsAndTheNextEntryFindsThem) {
     pass(*next);
     pass(*next);
     EXPECT_EQ(next->cache.best, BestMarks{});
-}
-
-std::vector<Uint8> pixels_of(SDL_Surface* s) {
-    std::vector<Uint8> out(static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
-    SDL_LockSurface(s);
-    std::memcpy(out.data(), s->pixels, out.size());
-    SDL_UnlockSurface(s);
-    return out;
 }
 
 // T: the frame with Tab's view kept on is the frame with Tab held, until T again.

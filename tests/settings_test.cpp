@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "view/assets.h"
 #include "view/board.h"
 #include "view/frame_cache.h"
+#include "screen_test.h"
 #include "shell_checks.h"
 #include "sound_recorder.h"
 #include "test_support.h"
@@ -30,11 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> game_lines(const std::string& err) {
     std::vector<std::string> lines;
@@ -45,15 +40,9 @@ std::vector<std::string> game_lines(const std::string& err) {
     return lines;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public DataFolderTest {
 protected:
-    void SetUp() override { reset_state(); }
-    void TearDown() override { reset_state(); }
-
-    fs::path data_folder() const { return fs::path(sandbox.root()) / "data"; }
     fs::path settings_file() const { return data_folder() / "settings.txt"; }
-
-    SandboxFolder sandbox;
 };
 
 struct LoadCase {

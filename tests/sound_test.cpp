@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,11 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path root = VORREL_SOURCE_DIR;
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> names_with(const fs::path& folder, const std::string& extension) {
     std::set<std::string> names;

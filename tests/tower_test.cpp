@@ -8,14 +8,7 @@ using namespace units;
 
 namespace {
 
-class TowerTest : public UnitsTest {
-protected:
-    void SetUp() override {
-        UnitsTest::SetUp();
-        game_map = floor_map(20, 20);
-    }
-    void click(int64_t column, int64_t row) { create_tower(click_x(column), click_y(row)); }
-};
+class TowerTest : public FloorBoardTest {};
 
 TEST_F(TowerTest, EachKindStartsAtLevelOneWithItsStats) {
     struct Case {

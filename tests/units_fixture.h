@@ -112,4 +112,14 @@ protected:
     void TearDown() override { reset_state(); }
 };
 
+// Towers placed by a click on a tile of a 20 x 20 floor.
+class FloorBoardTest : public UnitsTest {
+protected:
+    void SetUp() override {
+        UnitsTest::SetUp();
+        game_map = floor_map(20, 20);
+    }
+    void click(int64_t column, int64_t row) { create_tower(click_x(column), click_y(row)); }
+};
+
 }  // namespace units

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int* volatile nowhere = nullptr;
 
 // Runs only in the child, which the parent starts with the folder in VORREL_CRASH_FOLDER.

@@ -1,17 +1,34 @@
-// The crash reports' portable half: finding a report the player has not been told of. A told
-// report is made read-only: the mark needs no other file, and a report is not edited anyway.
+// The crash reports' portable half: the report's first lines, which both systems' handlers write,
+// and finding a report the player has not been told of. A told report is made read-only: the
+// mark needs no other file, and a report is not edited anyway.
 #include "platform/crash.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/crash_report.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string sdl_line() {
+    SDL_version built{};
+    SDL_version running{};
+    SDL_VERSION(&built);
+    SDL_GetVersion(&running);
+    auto text = [](const SDL_version& v) {
+        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    };
+    return "SDL: " + text(running) + " (built with " + text(built) + ")\n";
+}
 
 // crash-YYYYMMDD-HHMMSS.txt, then -2, -3... within the same second: the time, then the number.
 std::pair<std::string, long> report_order(const fs::path& path) {
@@ -24,6 +41,18 @@ std::pair<std::string, long> report_order(const fs::path& path) {
 }
 
 }  // namespace
+
+void prepare_crash_report_head(CrashReportHead& head, const std::string& first_line, const std::string& system_line) {
+    const std::string text = first_line + "\n" + system_line + sdl_line();
+    head.size = text.size() < sizeof head.text ? text.size() : sizeof head.text;
+    std::memcpy(head.text, text.data(), head.size);
+}
+
+std::string crash_report_folder(const std::string& folder) {
+    std::error_code ec;
+    const std::string where = fs::weakly_canonical(fs::u8path(folder), ec).u8string();
+    return ec ? folder : where;
+}
 
 std::optional<std::string> untold_crash_report(const std::string& folder) {
     std::error_code ec;

@@ -36,6 +36,14 @@ int row_difference(const SDL_Surface* a, const SDL_Surface* b, int y) {
 
 }  // namespace
 
+std::vector<Uint8> pixels_of(SDL_Surface* s) {
+    std::vector<Uint8> out(static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
+    SDL_LockSurface(s);
+    std::memcpy(out.data(), s->pixels, out.size());
+    SDL_UnlockSurface(s);
+    return out;
+}
+
 std::string picture_difference(SDL_Surface* a, SDL_Surface* b) {
     if (a->w != b->w || a->h != b->h) return "sizes " + size_of(a) + " and " + size_of(b);
     SDL_LockSurface(a);

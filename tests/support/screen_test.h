@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gameplay.h"
 #include "rules/config.h"
 #include "test_support.h"
 
@@ -32,6 +33,16 @@ private:
     TempDir root_;
     std::string work_;
     std::unique_ptr<WorkingDir> cd_;
+};
+
+// A fresh state and a sandbox without assets, for the files the game keeps beside the save.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_state(); }
+    void TearDown() override { reset_state(); }
+    std::filesystem::path data_folder() const { return std::filesystem::path(sandbox.root()) / "data"; }
+
+    SandboxFolder sandbox;
 };
 
 // Clock is ScriptedClock or a test's own kind of it. A screen that waits for a key (the credits)
@@ -56,3 +67,14 @@ protected:
 };
 
 using ScreenTest = ScreenTestOf<>;
+
+// Play entered as gameplay enters it, and passes of its loop that must go on to the next.
+class PlayScreenTest : public ScreenTest {
+protected:
+    std::unique_ptr<Play> enter() {
+        auto play = std::make_unique<Play>();
+        EXPECT_TRUE(enter_play(surface, *play));
+        return play;
+    }
+    void pass(Play& play) { ASSERT_EQ(play_pass(surface, play), PassEnd::next); }
+};

@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ private:
 
 // The repository root (where ./assets lives).
 std::string source_dir();
+
+// A file's bytes as they are on disk; "" where it cannot be read.
+std::string read_bytes(const std::filesystem::path& file);
 
 // The tests' own maps (tests/support/maps: levels 1, 2 and 10), so that a change to a campaign
 // map fails only the tests about campaign maps and balance. Level 1 comes in from the left on

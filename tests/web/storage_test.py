@@ -33,12 +33,47 @@ def check(ok, what):
     (passed if ok else failures).append(what)
 
 
+# How a case fails without ending the run: a check that does not hold, a page that does not
+# answer in time, a browser that broke.
+CASE_FAILURES = (AssertionError, TimeoutError, RuntimeError)
+
+
 def attempt(what, run):
     """Runs one case; a timeout or a broken page fails that case, not the ones after it."""
     try:
         run()
-    except (AssertionError, TimeoutError, RuntimeError) as error:
+    except CASE_FAILURES as error:
         check(False, "%s: %s" % (what, error))
+
+
+class CaseBrowser(Browser):
+    """A chromium of its own for one case, as `with CaseBrowser(what) as browser:`. A timeout or a
+    broken page fails the case ("what: why"), not the ones after it; the tabs it opened, then the
+    browser, close when the case ends."""
+
+    def __init__(self, what, options=()):
+        super().__init__(1200, 900, options)
+        self.what = what
+        self.tabs = []
+
+    def new_tab(self):
+        tab = super().new_tab()
+        self.tabs.append(tab)
+        return tab
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        failed = kind is not None and issubclass(kind, CASE_FAILURES)
+        try:
+            if failed:
+                check(False, "%s: %s" % (self.what, error))
+        finally:
+            for tab in self.tabs:
+                tab.close()
+            self.close()
+        return failed
 
 
 # ---- the page ----
@@ -200,18 +235,13 @@ def taken_stashes(page, save):
 
 
 def stashes(url):
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("stashes") as browser:
         save = play_and_quit(browser, url)
         check(bool(save), "a real save is in the storage")
         for what, expression in DAMAGED:
             attempt("a stash of " + what, lambda: refused_stash(browser, what, expression, save))
         taken_stashes(browser, save)
         attempt("stashes outside the folder", lambda: foreign_paths(browser, save))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "stashes: %s" % error)
-    finally:
-        browser.close()
 
 
 # ---- storage refused ----
@@ -237,8 +267,7 @@ REFUSED = [
 
 
 def refused_storage(url, what, script, line, when):
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser(what) as browser:
         browser.run_before_pages(script)
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
@@ -248,10 +277,6 @@ def refused_storage(url, what, script, line, when):
         browser.press("Return")
         wait_board(browser, "the board after \"new\"")
         check(line in said, "%s: the game plays, and the page says \"%s\"" % (what, said))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "%s: %s" % (what, error))
-    finally:
-        browser.close()
 
 
 # Storage that takes a write and does not keep it whole: quit must not say that it is saved.
@@ -267,8 +292,7 @@ UNSAVED_QUITS = [
 
 def unsaved_quit(url, what, script):
     """A quit whose save cannot be stored must not say that it is saved."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("%s, quit" % what) as browser:
         browser.run_before_pages(script)
         browser.open(url)
         top = wait_menu(browser, MENU_WAIT)
@@ -276,10 +300,6 @@ def unsaved_quit(url, what, script):
         browser.wait_for(NOTE_JS, 30, "the page's line about storage")
         said = quit_from_menu(browser, 4, top)
         check(said == "The game could not save your progress.", "%s: quit says \"%s\"" % (what, said))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "%s, quit: %s" % (what, error))
-    finally:
-        browser.close()
 
 
 # ---- storage that goes away under the game ----
@@ -302,8 +322,7 @@ def settings_written(page, text_value):
 
 def cleared_under_the_game(url):
     """The site's data cleared while the game runs: the next write makes the storage anew."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("site data cleared under the game") as browser:
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
         browser.send("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="indexeddb,local_storage")
@@ -315,16 +334,11 @@ def cleared_under_the_game(url):
         kept = browser.evaluate(text_js("/data/settings.txt"))
         check(not note and kept == "sound off\n", "site data cleared under the game: the next write is kept"
               " (the page's line %r, the settings after a reload %r)" % (note, kept))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "site data cleared under the game: %s" % error)
-    finally:
-        browser.close()
 
 
 def retried_after_a_failure(url):
     """A write the storage refuses once: the next write tries again, and the page's line goes."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("a write refused once") as browser:
         browser.run_before_pages(FAIL_ONCE)
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
@@ -340,10 +354,6 @@ def retried_after_a_failure(url):
         check("will not be kept" in refused and not after and kept == "sound on\n",
               "a refused write, then another: the page says %r, then %r, and keeps %r"
               % (refused, after, kept))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "a write refused once: %s" % error)
-    finally:
-        browser.close()
 
 
 # IndexedDB that does not answer the page's first request, and answers every later one.
@@ -355,9 +365,7 @@ LATE_ANSWER = ("(() => { const open = IDBFactory.prototype.open; let first = tru
 def answered_late(url):
     """The storage silent at the start answers at the next write: the write is kept, and the save
     it held joins the folder, untouched."""
-    browser = Browser(1200, 900)
-    other = None
-    try:
+    with CaseBrowser("storage that answers late") as browser:
         save = play_and_quit(browser, url)
         browser.run_before_pages(LATE_ANSWER)
         browser.reload()
@@ -375,20 +383,12 @@ def answered_late(url):
               other.evaluate(file_js("/data/saved_data.pckl")) == save,
               "storage silent at the start (%r), then answering: the next write is kept (%r, the settings %r)"
               " and the save is untouched" % (silent, after, kept))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "storage that answers late: %s" % error)
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 def answered_late_over_a_save(url):
     """A new campaign quit while the storage was silent at the start: once it answers, the save it
     held is kept aside as replaced, never overwritten."""
-    browser = Browser(1200, 900)
-    other = None
-    try:
+    with CaseBrowser("storage that answers late, over a save") as browser:
         save = play_and_quit(browser, url)
         browser.run_before_pages(LATE_ANSWER)
         browser.reload()
@@ -408,19 +408,12 @@ def answered_late_over_a_save(url):
         check(said == "Your progress is saved." and kept == [save] and new and new != save,
               "a quit while the storage was silent at the start: \"%s\", and the save it held is kept"
               " aside (%s)" % (said, aside))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "storage that answers late, over a save: %s" % error)
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 def deleted_under_the_game(url):
     """The save's database deleted by a script while the game runs: quit writes it anew, and only
     then says that the progress is saved."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("the database deleted under the game") as browser:
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
         browser.press("Return")
@@ -436,10 +429,6 @@ def deleted_under_the_game(url):
         check(said == "Your progress is saved." and browser.pixels(*FLOOR_TILE) == tower,
               "the database deleted under the game (%s): quit says \"%s\", and \"continue\" brings the"
               " tower back" % (how, said))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "the database deleted under the game: %s" % error)
-    finally:
-        browser.close()
 
 
 # ---- what the page's own database may hold ----
@@ -492,8 +481,7 @@ def stored_file(text_value, time_ms="Date.now()"):
 def foreign_entries(url):
     """Entries of the page's database outside the save folder are never mounted over the game's
     own files (a map, the font), and leave the database."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("foreign entries in the database") as browser:
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
         shipped = {path: browser.evaluate(file_js(path)) for path in SHIPPED}
@@ -508,16 +496,11 @@ def foreign_entries(url):
         check(intact and all(key.startswith("/data/") and ".." not in key for key in keys) and len(dropped) == 1,
               "entries of the database for a map, the font and outside the folder are not taken, with one"
               " line %s, and leave it (it holds %s)" % (dropped, keys))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "foreign entries in the database: %s" % error)
-    finally:
-        browser.close()
 
 
 def save_as_folder(url):
     """A save stored as a folder is kept aside as unreadable, and a new save is written."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("a save stored as a folder") as browser:
         plant_and_open(browser, url, "[['/data/saved_data.pckl', {timestamp: new Date(), mode: 16877}],"
                                      " ['/data/saved_data.pckl/inside', %s]]" % stored_file("x"))
         top = wait_menu(browser, MENU_WAIT)
@@ -535,18 +518,13 @@ def save_as_folder(url):
               browser.pixels(*FLOOR_TILE) == tower and top,
               "a save stored as a folder is kept aside (%s), and a new one is saved (\"%s\") and continued"
               % (names, said))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "a save stored as a folder: %s" % error)
-    finally:
-        browser.close()
 
 
 # ---- files kept aside ----
 
 def replaced_save_survives(url):
     """"new" over a saved campaign keeps the save it replaced; it is still there after Play again."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("a replaced save") as browser:
         play_and_quit(browser, url)
         browser.evaluate("document.getElementById('again').click()")
         browser.wait_event("Page.loadEventFired")
@@ -563,16 +541,11 @@ def replaced_save_survives(url):
         after = [name for name in browser.evaluate(FOLDER_JS) if ".replaced-" in name]
         check(said == "Your progress is saved." and len(kept) == 1 and after == kept,
               "a save replaced by \"new\" is kept aside (%s) and still there after Play again (%s)" % (kept, after))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "a replaced save: %s" % error)
-    finally:
-        browser.close()
 
 
 def aside_capped(url):
     """Of five replaced saves and five unreadable ones in the database, the newest three of each stay."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("files kept aside capped") as browser:
         names = ["saved_data.pckl.%s-2026010%d-120000" % (kind, day) for kind in ("replaced", "unreadable")
                  for day in (1, 2, 3, 4, 5)] + ["saved_data.pckl.replaced-20260105-120000-2"]
         plant_and_open(browser, url, "[%s]" % ", ".join(
@@ -585,10 +558,6 @@ def aside_capped(url):
                        "saved_data.pckl.replaced-20260105-120000-2"] +
                       ["saved_data.pckl.unreadable-2026010%d-120000" % day for day in (3, 4, 5)])
         check(kept == want and keys == want, "files kept aside: the newest three of each kind stay (%s)" % kept)
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "files kept aside capped: %s" % error)
-    finally:
-        browser.close()
 
 
 # ---- a tab that goes without beforeunload ----
@@ -623,8 +592,7 @@ def tower_on_a_new_board(page, url):
 
 def closed_without_beforeunload(url):
     """A tab closed as a phone closes it: pagehide, no beforeunload. The next start continues."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("a tab closed without beforeunload") as browser:
         browser.run_before_pages(NO_BEFOREUNLOAD)
         tower = tower_on_a_new_board(browser, url)
         browser.open("about:blank")
@@ -632,18 +600,12 @@ def closed_without_beforeunload(url):
         continue_game(browser)
         check(browser.pixels(*FLOOR_TILE) == tower, "a tab closed without beforeunload has saved:"
               " \"continue\" brings the tower back")
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "a tab closed without beforeunload: %s" % error)
-    finally:
-        browser.close()
 
 
 def hidden_then_killed(url):
     """A tab put in the background, then killed with its page (no event at all): it saved when it
     was hidden."""
-    browser = Browser(1200, 900)
-    other = None
-    try:
+    with CaseBrowser("a tab hidden, then killed") as browser:
         tower = tower_on_a_new_board(browser, url)
         other = browser.new_tab()
         other.send("Page.bringToFront")
@@ -653,19 +615,11 @@ def hidden_then_killed(url):
         continue_game(other)
         check(other.pixels(*FLOOR_TILE) == tower, "a tab hidden, then killed, has saved: \"continue\" in"
               " another brings the tower back")
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "a tab hidden, then killed: %s" % error)
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 def settings_written_through(url):
     """M on a disk slow to commit, then the tab killed at once: the choice is kept all the same."""
-    browser = Browser(1200, 900)
-    other = None
-    try:
+    with CaseBrowser("settings written through") as browser:
         browser.run_before_pages(SLOW_COMMIT)
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
@@ -678,20 +632,12 @@ def settings_written_through(url):
         kept = other.evaluate(text_js("/data/settings.txt"))
         check(kept == "sound off\n", "M, then the tab killed before IndexedDB commits: the settings are"
               " kept (%r)" % kept)
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "settings written through: %s" % error)
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 # ---- two tabs ----
 
 def second_tab(url, options=(), where=""):
-    browser = Browser(1200, 900, options)
-    other = None
-    try:
+    with CaseBrowser("second tab%s" % where, options) as browser:
         browser.open(url)
         wait_menu(browser, MENU_WAIT)
         browser.press("Return")
@@ -710,12 +656,6 @@ def second_tab(url, options=(), where=""):
         continue_game(other)
         check(other.pixels(*FLOOR_TILE) == tower, "once the first tab%s is gone the second starts, and"
               " \"continue\" brings back the first tab's tower" % where)
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "second tab%s: %s" % (where, error))
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 # A host name other than this computer's, mapped to it: plain http there is no secure context,
@@ -733,9 +673,8 @@ def insecure_url(server):
 
 def tabs_at_once(url):
     """Two tabs opened at the same moment (a restored session) without Web Locks: one plays."""
-    browser = Browser(1200, 900, INSECURE)
-    other = browser.new_tab()
-    try:
+    with CaseBrowser("two tabs at once without Web Locks", INSECURE) as browser:
+        other = browser.new_tab()
         for page in (browser, other):
             page.send("Page.navigate", url=url)
         for page in (browser, other):
@@ -745,19 +684,12 @@ def tabs_at_once(url):
         check(locks == [False, "undefined"] and started.count(True) == 1,
               "two tabs opened at once without Web Locks (secure context, locks: %s): one starts (%s)"
               % (locks, started))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "two tabs at once without Web Locks: %s" % error)
-    finally:
-        other.close()
-        browser.close()
 
 
 def first_tab_killed(url):
     """Without Web Locks, a tab killed with its page leaves its claim behind: the waiting tab
     takes it over once no one answers for it, and continues the killed tab's save."""
-    browser = Browser(1200, 900, INSECURE)
-    other = None
-    try:
+    with CaseBrowser("first tab killed without Web Locks", INSECURE) as browser:
         tower = tower_on_a_new_board(browser, url)
         other = browser.new_tab()
         other.send("Page.bringToFront")
@@ -768,20 +700,13 @@ def first_tab_killed(url):
         continue_game(other)
         check(other.pixels(*FLOOR_TILE) == tower, "without Web Locks, once the first tab is killed the second"
               " starts, and \"continue\" brings back the first tab's tower")
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "first tab killed without Web Locks: %s" % error)
-    finally:
-        if other:
-            other.close()
-        browser.close()
 
 
 # ---- the storage's names ----
 
 def copies_on_one_site(root):
     """Two copies of the site, at /a/ and /b/, keep their own settings."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("two copies on one site") as browser:
         browser.open(root + "a/")
         wait_menu(browser, MENU_WAIT)
         browser.press("M")
@@ -795,10 +720,6 @@ def copies_on_one_site(root):
         in_a = browser.evaluate(text_js("/data/settings.txt"))
         check(in_b is None and in_a == "sound off\n",
               "two copies on one site keep their own settings (/b/: %r, /a/ again: %r)" % (in_b, in_a))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "two copies on one site: %s" % error)
-    finally:
-        browser.close()
 
 
 # The storage of earlier builds, as emscripten's IDBFS wrote it: database "/data", store FILE_DATA.
@@ -822,8 +743,7 @@ OLD_DB_JS = "indexedDB.databases().then(all => all.some(db => db.name === '/data
 
 def old_save_carried_once(root):
     """The save of an earlier build goes to the first copy opened after it, and only there."""
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("an earlier build's save") as browser:
         browser.open(root + "a/")
         wait_menu(browser, MENU_WAIT)
         browser.evaluate(PLANT_OLD_SAVE)
@@ -836,37 +756,25 @@ def old_save_carried_once(root):
         again = browser.evaluate(text_js("/data/settings.txt"))
         check(carried == "sound off\n" and again is None,
               "an earlier build's save goes to the first copy opened, once (/b/: %r, /c/: %r)" % (carried, again))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "an earlier build's save: %s" % error)
-    finally:
-        browser.close()
 
 
 # ---- the page from outside ----
 
 def from_a_file(site):
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("opened from a file") as browser:
         browser.open("file://" + os.path.abspath(os.path.join(site, "index.html")))
         said = browser.wait_for("(%s).includes('python3 -m http.server') && (%s)" % (NOTICE_JS, NOTICE_JS),
                                 20, "the page opened from a file says it needs a web server")
         check(True, "opened from a file, the page says: %s" % said.replace("\n", " / "))
-    except (AssertionError, TimeoutError, RuntimeError) as error:
-        check(False, "opened from a file: %s" % error)
-    finally:
-        browser.close()
 
 
 def favicon(url):
-    browser = Browser(1200, 900)
-    try:
+    with CaseBrowser("favicon") as browser:
         browser.open(url)
         found = browser.evaluate("(() => { const link = document.querySelector('link[rel=icon]');"
                                  " return link ? fetch(link.href).then(r => r.ok && r.headers.get('content-length'))"
                                  " : null; })()")
         check(bool(found) and int(found) > 0, "the page names its icon, which the site serves (%s bytes)" % found)
-    finally:
-        browser.close()
 
 
 def main():

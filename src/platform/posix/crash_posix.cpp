@@ -7,7 +7,6 @@
 // A page has no signals to catch: the browser shows its own error.
 void report_crashes(const std::string&, const std::string&, const std::string&) {}
 #else
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/utsname.h>
@@ -16,14 +15,14 @@ void report_crashes(const std::string&, const std::string&, const std::string&) 
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #if defined(__GLIBC__)
 #include <execinfo.h>
 #endif
 
+#include "platform/crash_report.h"
 #include "platform/messages.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -31,22 +30,11 @@ constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Made at start: the folder (with its '/'), the report's first lines.
 char report_folder[4096];
-char report_head[2048];
-size_t report_head_size = 0;
+CrashReportHead report_head;
 // A crash of an overflowing stack still needs a stack to run the handler on.
 char handler_stack[64 * 1024];
 
-void put(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-void put(int fd, const char* text) { put(fd, text, std::strlen(text)); }
+void put(int fd, const char* text) { write_all(fd, text, std::strlen(text)); }
 
 // Digits of value, at least width of them, at *at; no printf in a handler.
 char* put_number(char* at, long value, int width) {
@@ -122,13 +110,13 @@ void write_report(int sig) {
     char path[sizeof report_folder + 64];
     const int fd = open_report(path, sizeof path);
     if (fd >= 0) {
-        put(fd, report_head, report_head_size);
+        write_all(fd, report_head.text, report_head.size);
         put(fd, "Signal: ");
         put(fd, signal_name(sig));
-        put(fd, "\n\nLast messages:\n");
+        put(fd, crash_messages_heading);
         static char recent[8192];
-        put(fd, recent, copy_recent_messages(recent, sizeof recent));
-        put(fd, "\nBacktrace:\n");
+        write_all(fd, recent, copy_recent_messages(recent, sizeof recent));
+        put(fd, crash_backtrace_heading);
 #if defined(__GLIBC__)
         void* frames[64];
         backtrace_symbols_fd(frames, backtrace(frames, 64), fd);
@@ -161,30 +149,15 @@ std::string system_line() {
     return std::string("OS: ") + name.sysname + " " + name.release + " " + name.version + " " + name.machine + "\n";
 }
 
-std::string sdl_line() {
-    SDL_version built{};
-    SDL_version running{};
-    SDL_VERSION(&built);
-    SDL_GetVersion(&running);
-    auto text = [](const SDL_version& v) {
-        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-    };
-    return "SDL: " + text(running) + " (built with " + text(built) + ")\n";
-}
-
 }  // namespace
 
 void report_crashes(const std::string& folder, const std::string& first_line, const std::string&) {
-    std::error_code ec;
-    std::string where = std::filesystem::weakly_canonical(std::filesystem::u8path(folder), ec).u8string();
-    if (ec) where = folder;
+    const std::string where = crash_report_folder(folder);
     if (where.size() + 1 >= sizeof report_folder) return;
     std::memcpy(report_folder, where.c_str(), where.size());
     report_folder[where.size()] = '/';
     report_folder[where.size() + 1] = '\0';
-    const std::string head = first_line + "\n" + system_line() + sdl_line();
-    report_head_size = head.size() < sizeof report_head ? head.size() : sizeof report_head;
-    std::memcpy(report_head, head.data(), report_head_size);
+    prepare_crash_report_head(report_head, first_line, system_line());
 #if defined(__GLIBC__)
     // The first backtrace loads the unwinder, which allocates: done here, never in the handler.
     void* frames[4];

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/messages.h"
+#include "platform/posix/write_all.h"
 #include "platform/process.h"
 
 namespace {
@@ -75,16 +75,6 @@ namespace {
 
 constexpr off_t largest_log = 1 << 20;
 int log_fd = -1;
-
-void write_all(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-}
 
 // stderr's writes, as they come: to the terminal (or the journal) as before, to the log, and to
 // the recent messages.

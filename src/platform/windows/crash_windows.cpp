@@ -1,23 +1,20 @@
 // The crash report on Windows: an unhandled exception's filter. It runs on the crashing thread
 // with the process still whole enough for plain Win32 calls; it allocates nothing and writes
 // only the new report. The filter then lets Windows end the process as it would have.
-#include <SDL.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/crash.h"
+#include "platform/crash_report.h"
 
 namespace {
 
 wchar_t report_folder[MAX_PATH * 2];
 wchar_t log_file[MAX_PATH * 2];
-char report_head[2048];
-size_t report_head_size = 0;
+CrashReportHead report_head;
 
 void put(HANDLE file, const char* text, size_t size) {
     DWORD written = 0;
@@ -69,15 +66,16 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
     static wchar_t path[MAX_PATH * 2 + 64];
     HANDLE report = open_report(path, sizeof path / sizeof path[0]);
     if (report == INVALID_HANDLE_VALUE) return EXCEPTION_CONTINUE_SEARCH;
-    put(report, report_head, report_head_size);
+    put(report, report_head.text, report_head.size);
     char line[160];
     const EXCEPTION_RECORD* record = info ? info->ExceptionRecord : nullptr;
-    std::snprintf(line, sizeof line, "Exception: 0x%08lX at %p\n\nLast messages:\n",
-                  record ? record->ExceptionCode : 0ul, record ? record->ExceptionAddress : nullptr);
+    std::snprintf(line, sizeof line, "Exception: 0x%08lX at %p", record ? record->ExceptionCode : 0ul,
+                  record ? record->ExceptionAddress : nullptr);
     put(report, line);
+    put(report, crash_messages_heading);
     put_log_end(report);
     // Addresses only, each with the module it lies in: no symbols ship with the game.
-    put(report, "\nBacktrace:\n");
+    put(report, crash_backtrace_heading);
     void* frames[62];
     const USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
     for (USHORT i = 0; i < count; ++i) {
@@ -118,27 +116,12 @@ std::string system_line() {
            " build " + std::to_string(version.dwBuildNumber) + "\n";
 }
 
-std::string sdl_line() {
-    SDL_version built{};
-    SDL_version running{};
-    SDL_VERSION(&built);
-    SDL_GetVersion(&running);
-    auto text = [](const SDL_version& v) {
-        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-    };
-    return "SDL: " + text(running) + " (built with " + text(built) + ")\n";
-}
-
 }  // namespace
 
 void report_crashes(const std::string& folder, const std::string& first_line, const std::string& log_path) {
-    std::error_code ec;
-    std::string where = std::filesystem::weakly_canonical(std::filesystem::u8path(folder), ec).u8string();
-    if (ec) where = folder;
+    const std::string where = crash_report_folder(folder);
     if (!to_wide(where + "\\", report_folder, sizeof report_folder / sizeof report_folder[0])) return;
     if (!to_wide(log_path, log_file, sizeof log_file / sizeof log_file[0])) log_file[0] = L'\0';
-    const std::string head = first_line + "\n" + system_line() + sdl_line();
-    report_head_size = head.size() < sizeof report_head ? head.size() : sizeof report_head;
-    std::memcpy(report_head, head.data(), report_head_size);
+    prepare_crash_report_head(report_head, first_line, system_line());
     SetUnhandledExceptionFilter(on_unhandled_exception);
 }
