@@ -4,9 +4,10 @@
 # here now and then. Beside the tests, one busy loop per core keeps every core loaded (the cores
 # this script may use: start it under taskset to keep it to some).
 #   bash scripts/flake_check.sh [-n RUNS] [-j PARALLEL] [--no-load] NAME...
-# NAME is a shell test (tests/<NAME>.sh, e.g. e2e_test), browser_test, storage_test, web_zip_test,
-# tarball_test, deb_test, windows_zip_test or windows_unit_tests, or a set of them: shell,
-# browser, downloads, windows, all. Each runs on what the build scripts left: build/ (the game,
+# NAME is a shell test (tests/<NAME>.sh, e.g. e2e_test), a browser test (browser_test,
+# storage_test, iframe_test, touch_and_pad_test, download_test), web_zip_test, tarball_test,
+# deb_test, windows_zip_test or windows_unit_tests, or a set of them: shell, browser, downloads,
+# windows, all. Each runs on what the build scripts left: build/ (the game,
 # scripts/setup.sh), build-web/site (scripts/web.sh), dist/ (scripts/release.sh), build-windows
 # (scripts/windows.sh). RUNS defaults to 20, PARALLEL (tests at once) to 1.
 # Prints each test's failures out of RUNS and its slowest run; the output of every failed run is
@@ -21,7 +22,7 @@ VERSION=$(sed -n 's/^project(vorrel28 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLi
 RUNS=20 PARALLEL=1 LOAD=1
 FLAKE_DIR=${FLAKE_DIR:-$BUILD/flake}
 
-usage() { sed -n '6,13s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '6,14s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -39,15 +40,17 @@ shell_tests() {
   for t in "$ROOT"/tests/*_test.sh; do basename "$t" .sh; done
 }
 
+# Every test of tests/web that the browser stage runs.
+BROWSER_TESTS=(browser_test storage_test iframe_test touch_and_pad_test download_test)
 names=()
 for name in "$@"; do
   case $name in
     shell) mapfile -t -O ${#names[@]} names < <(shell_tests) ;;
-    browser) names+=(browser_test storage_test) ;;
+    browser) names+=("${BROWSER_TESTS[@]}") ;;
     downloads) names+=(tarball_test deb_test web_zip_test) ;;
     windows) names+=(windows_unit_tests windows_zip_test) ;;
     all) mapfile -t -O ${#names[@]} names < <(shell_tests)
-      names+=(browser_test storage_test tarball_test deb_test web_zip_test windows_unit_tests windows_zip_test) ;;
+      names+=("${BROWSER_TESTS[@]}" tarball_test deb_test web_zip_test windows_unit_tests windows_zip_test) ;;
     *) names+=("$name") ;;
   esac
 done
@@ -56,7 +59,7 @@ done
 command_of() {  # name
   local need=""
   case $1 in
-    browser_test|storage_test) need=$SITE/index.html
+    browser_test|storage_test|iframe_test|touch_and_pad_test|download_test) need=$SITE/index.html
       echo "/usr/bin/python3 $ROOT/tests/web/$1.py $SITE" ;;
     web_zip_test) need=$DIST/vorrel28-$VERSION-web.zip
       echo "/usr/bin/python3 $ROOT/tests/release/web_zip_test.py $need" ;;

@@ -9,6 +9,7 @@ import json
 import os
 import shutil
 import sys
+import time
 import tempfile
 
 from browser_test import (AUDIO_JS, ENTRANCE, FLOOR_TILE, arrow_js, choose, continue_shows, place_tower,
@@ -132,11 +133,29 @@ def keys_reach_the_game(frame, page, top):
     return lower
 
 
+def wait_pointer_reaches_frame(frame, spot):
+    """Moves the pointer over the game until the frame sees it. A frame of another site is drawn by
+    a process of its own, and until the browser knows where that frame lies on the page, input at
+    its place goes to the page; a move gives no focus, so the click after it is still the first."""
+    frame.evaluate("window.movesSeen = 0; addEventListener('mousemove', () => { window.movesSeen++; }, true)")
+    x, y, w, h = frame.canvas_box()
+    deadline = time.time() + 20
+    step = 0
+    while not frame.evaluate("window.movesSeen > 0"):
+        if time.time() > deadline:
+            raise TimeoutError("the pointer over the game never reached its frame")
+        step += 1
+        page_x, page_y = x + (spot[0] + step % 2 + 0.5) * w / 1000, y + (spot[1] + 0.5) * h / 800
+        frame.page.send("Input.dispatchMouseEvent", type="mouseMoved", x=page_x, y=page_y)
+        time.sleep(0.05)
+
+
 def focus_and_scrolling(frame, page):
     top = wait_menu(frame)
     check(frame.evaluate(AUDIO_JS) == "suspended", "no sound before the first input")
     check(not frame.evaluate("document.hasFocus()"), "the game has no keys before it is clicked")
 
+    wait_pointer_reaches_frame(frame, MENU_SPOT)
     frame.click(*MENU_SPOT)
     frame.wait_for(FOCUS_JS, 10, "the first click focuses the canvas")
     check(True, "the first click on the game gives its canvas the keys")
@@ -196,6 +215,7 @@ def embedded(name, page_host, site):
         tower = play_in_the_frame(frame, page)
         page.reload()
         wait_menu(frame)
+        wait_pointer_reaches_frame(frame, MENU_SPOT)
         frame.click(*MENU_SPOT)
         continue_shows(frame, [(FLOOR_TILE, tower)], "the save survives a reload of the embedding page")
     except (AssertionError, TimeoutError, RuntimeError) as error:
