@@ -215,8 +215,7 @@ def quit_and_start_again(browser, tower):
     text = browser.wait_for("!document.getElementById('again').hidden &&"
                             " document.getElementById('notice-text').textContent", 20, "the page after quit")
     check(text == "Your progress is saved.", "quit says the progress is saved (\"%s\")" % text)
-    browser.evaluate("document.getElementById('again').click()")
-    browser.wait_event("Page.loadEventFired")
+    browser.click_reloading("again")
     wait_menu(browser)
     check(browser.evaluate(SETTINGS_JS) == "sound off\n", "the settings come back after a new start of the page")
     continue_shows(browser, [(FLOOR_TILE, tower), (NEXT_FLOOR_TILE, second)],

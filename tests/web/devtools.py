@@ -227,6 +227,14 @@ class Browser:
         self.send("Page.reload")
         self.wait_event("Page.loadEventFired")
 
+    def click_reloading(self, element_id, timeout=60):
+        """Clicks a button of the page that loads the page anew, and waits for the new page. The
+        click runs after the script that asks for it has answered: a page that goes while a
+        script runs in it leaves that script without an answer."""
+        self._events.clear()
+        self.evaluate("setTimeout(() => document.getElementById(%s).click(), 0)" % json.dumps(element_id))
+        self.wait_event("Page.loadEventFired", timeout)
+
     def press(self, *names):
         for name in names:
             key, code, key_code = KEYS[name]

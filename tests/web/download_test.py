@@ -115,7 +115,8 @@ def try_again(site):
         browser.open(server.url)
         browser.wait_for(FAILED_JS, LOAD_WAIT, "the page's line that the game could not be loaded")
         server.faults.clear()
-        browser.evaluate("document.getElementById('again').click()")
+        # The button loads the page anew: its menu is looked for in the new page, not the old.
+        browser.click_reloading("again", LOAD_WAIT)
         wait_menu(browser, LOAD_WAIT)
         check(True, "once the file is there, \"Try again\" loads the game and the menu shows")
     except (AssertionError, TimeoutError, RuntimeError) as error:

@@ -423,8 +423,7 @@ def deleted_under_the_game(url):
         top = wait_menu(browser, MENU_WAIT)
         how = browser.evaluate(DELETE_JS)
         said = quit_from_menu(browser, 4, top)
-        browser.evaluate("document.getElementById('again').click()")
-        browser.wait_event("Page.loadEventFired")
+        browser.click_reloading("again")
         continue_game(browser)
         check(said == "Your progress is saved." and browser.pixels(*FLOOR_TILE) == tower,
               "the database deleted under the game (%s): quit says \"%s\", and \"continue\" brings the"
@@ -511,8 +510,7 @@ def save_as_folder(url):
         tower = place_tower(browser, FLOOR_TILE)
         browser.press("Escape")
         said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
-        browser.evaluate("document.getElementById('again').click()")
-        browser.wait_event("Page.loadEventFired")
+        browser.click_reloading("again")
         continue_game(browser)
         check(len(aside) == 1 and "saved_data.pckl" not in names and said == "Your progress is saved." and
               browser.pixels(*FLOOR_TILE) == tower and top,
@@ -526,8 +524,7 @@ def replaced_save_survives(url):
     """"new" over a saved campaign keeps the save it replaced; it is still there after Play again."""
     with CaseBrowser("a replaced save") as browser:
         play_and_quit(browser, url)
-        browser.evaluate("document.getElementById('again').click()")
-        browser.wait_event("Page.loadEventFired")
+        browser.click_reloading("again")
         wait_menu(browser, MENU_WAIT)
         browser.press("Return")
         wait_board(browser, "the board after the second \"new\"")
@@ -535,8 +532,7 @@ def replaced_save_survives(url):
         browser.press("Escape")
         said = quit_from_menu(browser, 4, wait_menu(browser, MENU_WAIT))
         kept = [name for name in browser.evaluate(FOLDER_JS) if ".replaced-" in name]
-        browser.evaluate("document.getElementById('again').click()")
-        browser.wait_event("Page.loadEventFired")
+        browser.click_reloading("again")
         wait_menu(browser, MENU_WAIT)
         after = [name for name in browser.evaluate(FOLDER_JS) if ".replaced-" in name]
         check(said == "Your progress is saved." and len(kept) == 1 and after == kept,
@@ -676,7 +672,11 @@ def tabs_at_once(url):
     with CaseBrowser("two tabs at once without Web Locks", INSECURE) as browser:
         other = browser.new_tab()
         for page in (browser, other):
+            page._events.clear()
             page.send("Page.navigate", url=url)
+        # Each tab's page is there before it is asked anything; the two loaded at the same time.
+        for page in (browser, other):
+            page.wait_event("Page.loadEventFired", MENU_WAIT)
         for page in (browser, other):
             page.wait_for(DECIDED_JS, MENU_WAIT, "the tab starts or says the game is open elsewhere")
         locks = browser.evaluate("[window.isSecureContext, typeof navigator.locks]")
