@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_actions.h"
 #include "app/save_file.h"
 #include "rules/config.h"
 #include "rules/save_format.h"

@@ -2,6 +2,7 @@
 #include "app/menu_actions.h"
 
 #include "app/gameplay.h"
+#include "app/save_file.h"
 #include "rules/config.h"
 
 Outcome new_game(SDL_Surface* surface) {
@@ -11,5 +12,10 @@ Outcome new_game(SDL_Surface* surface) {
 
 Outcome endless(SDL_Surface* surface) {
     mode = Mode::endless;
+    return gameplay(surface);
+}
+
+Outcome continue_game(SDL_Surface* surface) {
+    if (!load_saved_game()) return Outcome::back;
     return gameplay(surface);
 }

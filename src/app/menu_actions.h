@@ -1,4 +1,5 @@
-// The menu actions that start play: each sets the mode and runs the gameplay loop.
+// The menu actions that start play: "new" and "endless" set the mode, "continue" reads the
+// save; each then runs the gameplay loop.
 #pragma once
 #include <SDL.h>
 
@@ -6,3 +7,5 @@
 
 Outcome new_game(SDL_Surface* surface);
 Outcome endless(SDL_Surface* surface);
+// Plays the save; back to the menu as it was when the save cannot be played.
+Outcome continue_game(SDL_Surface* surface);

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "app/gameplay.h"
 #include "platform/files.h"
 #include "platform/user_data.h"
 #include "rules/config.h"
@@ -54,7 +53,7 @@ SaveOnDisk read_save(std::string* error) {
 
 bool save_record(const Record& record, std::string* error) { return write_save(encode_record(record), error); }
 
-Outcome continue_game(SDL_Surface* surface) {
+bool load_saved_game() {
     std::string error;
     SaveOnDisk save = read_save(&error);
     if (!save.record) {
@@ -62,13 +61,13 @@ Outcome continue_game(SDL_Surface* surface) {
         std::fprintf(stderr, "vorrel 28: cannot continue: %s\n", error.c_str());
         save_refused = look_at(save_path, nullptr) != Look::nothing;
         menu_message = save_refused ? "Cannot continue: " + error : "Nothing to continue: no saved game yet";
-        return Outcome::back;
+        return false;
     }
     data = std::move(*save.record);
     own_save = std::move(save.bytes);
     save_refused = false;
     record_touched = true;
-    return gameplay(surface);
+    return true;
 }
 
 namespace {

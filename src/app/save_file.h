@@ -18,8 +18,9 @@ inline const std::string log_path = save_folder + "/vorrel28.log";
 
 // Writes the record atomically; false, with the reason, when it could not.
 bool save_record(const Record& record, std::string* error);
-// Plays the save; back to the menu as it was when the save cannot be played.
-Outcome continue_game(SDL_Surface* surface);
+// "continue"'s reading: the save becomes the record, which this run then owns. False when the
+// save cannot be played: the reason is on stderr and the menu's line, the progress unchanged.
+bool load_saved_game();
 // The menu's "quit".
 Outcome quit_game(SDL_Surface* surface);
 // What main does once the player quit: saves the record, unless this run has nothing to store
