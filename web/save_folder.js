@@ -243,9 +243,10 @@
   // ---- copies to IndexedDB ----
 
   // One copy at a time; writes made during one are taken by one more after it.
-  function copy() {
+  function copy(onFreshConnection) {
     copying = true;
     again = false;
+    var connectionKept = !!db;
     answeredOnce(function (answer) {
       openStore(function (err, store) {
         if (err) return answer(err);
@@ -270,6 +271,14 @@
         });
       });
     }, function (err) {
+      // A connection kept from an earlier copy may be lost under this one (the site's data
+      // cleared, the database deleted) before the browser says so: once more on a new one before
+      // the write counts as failed. A full storage would refuse the new one too.
+      if (err && connectionKept && !onFreshConnection && !refusedForSpace(err)) {
+        if (db) db.close();
+        db = null;
+        return copy(true);
+      }
       if (err) copyFailed(err);
       else copyKept();
       if (again) return copy();
@@ -277,6 +286,10 @@
       if (kept && !closing) local(function (storage) { storage.removeItem(STASH); });
       wakeWaiting();
     });
+  }
+
+  function refusedForSpace(err) {
+    return !!err && (err.name === 'QuotaExceededError' || /quota/i.test(String(err)));
   }
 
   function folderEntries() {
