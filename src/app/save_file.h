@@ -1,4 +1,4 @@
-// The save file, "continue" and "quit".
+// The save file: what "continue" reads, what "quit" and play write.
 #pragma once
 #include <SDL.h>
 
