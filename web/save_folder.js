@@ -36,6 +36,7 @@
   var ASIDE_KEPT = 3;
   // IndexedDB may never answer (a full disk aborts a write without a word).
   var STORE_WAIT_MS = 10000;
+  var RETRY_MS = 500;
   var DAY_MS = 86400000;
   var usable = true;  // the browser has IndexedDB
   var read = false;  // the storage's files are in the folder: a copy may replace what it holds
@@ -273,11 +274,13 @@
     }, function (err) {
       // A connection kept from an earlier copy may be lost under this one (the site's data
       // cleared, the database deleted) before the browser says so: once more on a new one before
-      // the write counts as failed. A full storage would refuse the new one too.
+      // the write counts as failed (the copy is still under way for whoever waits for it). A full
+      // storage would refuse the new one too.
       if (err && connectionKept && !onFreshConnection && !refusedForSpace(err)) {
         if (db) db.close();
         db = null;
-        return copy(true);
+        // The browser may still be clearing: the new connection is asked a moment later.
+        return setTimeout(function () { copy(true); }, RETRY_MS);
       }
       if (err) copyFailed(err);
       else copyKept();
