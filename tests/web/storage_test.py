@@ -327,7 +327,9 @@ def cleared_under_the_game(url):
         wait_menu(browser, MENU_WAIT)
         browser.send("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="indexeddb,local_storage")
         # The browser answers before it has cleared: the next write is the one after the clearing.
-        browser.wait_for("indexedDB.databases().then(l => !l.some(d => d.name === %s))" % json.dumps(DB), 10,
+        # (asked again each second: while it clears, the browser may leave the question unanswered)
+        browser.wait_for("Promise.race([indexedDB.databases().then(l => !l.some(d => d.name === %s)),"
+                         " new Promise(done => setTimeout(() => done(false), 1000))])" % json.dumps(DB), 20,
                          "the site's database cleared")
         browser.press("M")
         settings_written(browser, "sound off\n")
