@@ -19,6 +19,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The portable half's own helpers, used above where they are defined.
+// The folder holding path, or "." for a bare name.
+std::string parent_of(const std::string& path);
+// The next name to keep path aside under (files.h), its number raised by skip when a name
+// turned out to be taken.
+std::string aside_name(const std::string& path, const std::string& suffix, long skip);
+// What a failed open of a file to read says of it, by the errno it failed with.
+ReadFailure open_failure(int error_number);
+// Removes a write's own temporary file; a removal that fails once (an interrupted call on a
+// network file system, a scanner holding the file on Windows) is tried again. When the file
+// stays, false, and reason (what failed before) says so too.
+bool remove_temporary(FileWriter* writer, const std::string& temp, std::string* reason);
+
 std::string too_big(const std::string& path, unsigned long long size, size_t max_bytes) {
     return path + " is " + std::to_string(size) + " bytes long, more than the " + std::to_string(max_bytes) +
            " it may have";
@@ -252,12 +265,12 @@ bool make_folder(const std::string& path, std::string* error) {
     return true;
 }
 
+namespace {
+
 std::string parent_of(const std::string& path) {
     const std::string parent = fs::u8path(path).parent_path().u8string();
     return parent.empty() ? "." : parent;
 }
-
-namespace {
 
 // A file kept aside, as its name tells: its number and its time.
 struct KeptAside {
@@ -301,13 +314,13 @@ std::string utc_time_stamp() {
     return stamp;
 }
 
-}  // namespace
-
 std::string aside_name(const std::string& path, const std::string& suffix, long skip) {
     long last = 0;
     for (const KeptAside& k : kept_aside(path, suffix)) last = std::max(last, k.number);
     return path + suffix + "-" + utc_time_stamp() + "-" + std::to_string(last + 1 + skip);
 }
+
+}  // namespace
 
 std::optional<std::string> move_aside(const std::string& path, const std::string& suffix, std::string* error) {
     std::string name = aside_name(path, suffix, 0);
@@ -336,6 +349,8 @@ void drop_oldest_aside(const std::string& path, const std::string& suffix, size_
     }
 }
 
+namespace {
+
 bool remove_temporary(FileWriter* writer, const std::string& temp, std::string* reason) {
     int why = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -361,3 +376,5 @@ ReadFailure open_failure(int error_number) {
         default: return ReadFailure::failed;
     }
 }
+
+}  // namespace

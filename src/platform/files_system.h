@@ -3,29 +3,14 @@
 // nothing outside the file system uses it. Files are the C library's descriptors on both; a call
 // that fails leaves the reason in errno, unless it says otherwise.
 #pragma once
+#include <cstddef>
 #include <ctime>
 #include <string>
 
-#include "platform/files.h"
-
-// The folder holding path, or "." for a bare name.
-std::string parent_of(const std::string& path);
 // Makes a rename in folder durable (or, in a page, hands the folder to the browser's storage).
 void sync_folder(const std::string& folder);
 // Renames from to to, which must not exist; false with the reason.
 bool rename_path(const std::string& from, const std::string& to, std::string* error);
-// The next name to keep path aside under (files.h), its number raised by skip when a name
-// turned out to be taken.
-std::string aside_name(const std::string& path, const std::string& suffix, long skip);
-// What a failed open of a file to read says of it, by the errno it failed with.
-ReadFailure open_failure(int error_number);
-// Removes a write's own temporary file; a removal that fails once (an interrupted call on a
-// network file system, a scanner holding the file on Windows) is tried again. When the file
-// stays, false, and reason (what failed before) says so too.
-bool remove_temporary(FileWriter* writer, const std::string& temp, std::string* reason);
-
-// ---- each system's half ----
-
 // Opens path to read, in binary, never waiting for a writer; -1 and errno, EISDIR for a folder
 // where a folder cannot be opened at all.
 int open_to_read(const std::string& path);
